@@ -1,0 +1,19 @@
+# quarzel_add_test(NAME tst_x SOURCES a.cpp ... LIBS lib ... [GUI])
+# One test executable per unit. GUI tests get a QApplication on the offscreen
+# platform; the others a QCoreApplication. Tests are discovered when ctest runs,
+# not at build time, so the build never starts a test binary.
+function(quarzel_add_test)
+    cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    if(T_GUI)
+        target_link_libraries(${T_NAME} PRIVATE quarzel_testsupport_gui)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE quarzel_testsupport)
+    endif()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+                   TIMEOUT 300)
+endfunction()

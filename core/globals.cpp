@@ -1,0 +1,5 @@
+#include "globals.h"
+
+QString NomeDSN;
+QString StringaConnessione;
+db::Connection Connessione;

@@ -1,0 +1,62 @@
+#include "schema.h"
+
+#include <QStringList>
+
+namespace Schema {
+
+QString VistaSuiDocumenti()
+{
+    return QStringList{
+        QStringLiteral("CREATE VIEW VistaSuiDocumenti AS SELECT [Fatture Dati].Numero, [Elenco Documenti].TipoDocumento, [Elenco Contatti].RagioneSociale, [Fatture Dati].Data, [Elenco Causali].CAUSALE, [Fatture Dati].TotaleFattura, [Fatture Dati].DataSpedizione, [Fatture Dati].Corriere, [Fatture Dati].Scadenza, [Fatture Dati].Costospedizione, [Fatture Dati].Proprietà, [Fatture Dati].PartitaIVA, [Fatture Dati].Pagamento, "),
+        QStringLiteral("[Fatture Dati].Colli, [Fatture Dati].Ora, [Fatture Dati].Porto, [Fatture Dati].Riferimento, [Fatture Dati].Indirizzo, [Fatture Dati].Città, [Fatture Dati].Provincia, [Fatture Dati].CAP, [Fatture Dati].IDFattura, [Fatture Dati].Stato, [Fatture Dati].Preventivo, [Fatture Dati].Posizione, [Fatture Dati].Intestazione1, [Fatture Dati].Intestazione2, [Fatture Dati].Intestazione3, "),
+        QStringLiteral("[Fatture Dati].Intestazione4, [Fatture Dati].Intestazione5, [Fatture Dati].Intestazione6, [Fatture Dati].Intestazione7, [Fatture Dati].Intestazione8, [Fatture Dati].Intestazione9, [Fatture Dati].Intestazione10, [Fatture Dati].DestinazioneAggiuntiva_RagioneSociale, [Fatture Dati].DestinazioneAggiuntiva_Indirizzo, [Fatture Dati].DestinazioneAggiuntiva_Cittá, [Fatture Dati].DestinazioneAggiuntiva_Provincia, [Fatture Dati].DestinazioneAggiuntiva_CAP, [Fatture Dati].DirezioneContabile"),
+        QStringLiteral(" FROM [Elenco Documenti] INNER JOIN ([Elenco Contatti] INNER JOIN ([Elenco Causali] INNER JOIN [Fatture Dati] ON [Elenco Causali].IDCausale = [Fatture Dati].IDCausale) ON [Elenco Contatti].IDcontatto = [Fatture Dati].IDcontatto) ON [Elenco Documenti].IDTipoDocumento = [Fatture Dati].IDTipoDocumento"),
+        QStringLiteral(" ORDER BY [Fatture Dati].Data DESC , [Fatture Dati].IDFattura DESC;")
+    }.join(QString());
+}
+
+QString Scadenzario_Documenti()
+{
+    return QStringList{
+        QStringLiteral("CREATE VIEW Scadenzario_Documenti AS SELECT Numero, RagioneSociale, Data, Scadenza, CInt(DateDiff('d',Now(),Scadenza)) AS [GG mancanti], TotaleFattura, TipoDocumento, Pagamento, Posizione, Proprietà"),
+        QStringLiteral(" FROM VistaSuiDocumenti"),
+        QStringLiteral(" ORDER BY Scadenza;")
+    }.join(QString());
+}
+
+QString VistaSullePrestazioniInFattura()
+{
+    return QStringList{
+        QStringLiteral("CREATE VIEW VistaSullePrestazioniInFattura AS SELECT [Fatture Prestazioni].Codice, [Fatture Prestazioni].Descrizione, [Fatture Prestazioni].PubblicosenzaIVA, [Fatture Prestazioni].Sconto, [Fatture Prestazioni].Quantità, [Fatture Prestazioni].IVA, [Fatture Prestazioni].PrezzoUnitario, [Fatture Prestazioni].IVA_calcolata, [Fatture Prestazioni].Prezzofinalenoiva, [Fatture Prestazioni].Prezzofinaleivato, [Fatture Prestazioni].IDProdottuUscita, [Fatture Prestazioni].IDFattura, [Fatture Dati].Numero, [Fatture Dati].Data, [Fatture Dati].Proprietà, [Fatture Dati].TotaleFattura, [Fatture Dati].DirezioneContabile"),
+        QStringLiteral(" FROM [Fatture Dati] INNER JOIN [Fatture Prestazioni] ON [Fatture Dati].IDFattura = [Fatture Prestazioni].IDFattura;")
+    }.join(QString());
+}
+
+QString IVA_Documenti_Articoli_Ingresso()
+{
+    return QStringList{
+        QStringLiteral("CREATE VIEW IVA_Documenti_Articoli_Ingresso AS SELECT Numero, Codice, Data, PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, 'Iva a credito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in ingresso tramite documento' AS Provenienza, DirezioneContabile"),
+        QStringLiteral(" FROM VistaSullePrestazioniInFattura"),
+        QStringLiteral(" WHERE (((Prezzofinaleivato)>0) AND ((Proprietà)='Ingresso')) ORDER BY Data DESC;")
+    }.join(QString());
+}
+
+QString IVA_Documenti_Articoli_Uscita()
+{
+    return QStringList{
+        QStringLiteral("CREATE VIEW IVA_Documenti_Articoli_Uscita AS SELECT Numero, Codice, Data, PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, 'Iva a debito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in uscita tramite documento' AS Provenienza , DirezioneContabile"),
+        QStringLiteral(" FROM VistaSullePrestazioniInFattura"),
+        QStringLiteral(" WHERE (((Prezzofinaleivato)>0) AND ((Proprietà)='Uscita')) ORDER BY Data DESC;")
+    }.join(QString());
+}
+
+QString IVA_Partita_non_ordinata()
+{
+    return QStringList{
+        QStringLiteral("CREATE VIEW IVA_Partita_non_ordinata AS SELECT Data,IVA_Calcolata, (IVA_Calcolata* 1 * DirezioneContabile)  as IVA_Storno, Codice, Provenienza , numero, IVA , base_imponibile   , Prezzofinaleivato,Tipo_IVA_IO  , IDFattura FROM IVA_Documenti_Articoli_Ingresso"),
+        QStringLiteral(" UNION ALL"),
+        QStringLiteral(" SELECT Data, IVA_Calcolata, (IVA_Calcolata * -1 * DirezioneContabile)  as IVA_Storno, Codice,  Provenienza , numero, IVA , base_imponibile , Prezzofinaleivato ,Tipo_IVA_IO , IDFattura FROM IVA_Documenti_Articoli_Uscita;")
+    }.join(QString());
+}
+
+} // namespace Schema

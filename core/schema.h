@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The statements that create the program's six views, exactly as the program
+// has always run them, in the Jet dialect.
+namespace Schema {
+QString VistaSuiDocumenti();
+QString Scadenzario_Documenti();
+QString VistaSullePrestazioniInFattura();
+QString IVA_Documenti_Articoli_Ingresso();
+QString IVA_Documenti_Articoli_Uscita();
+QString IVA_Partita_non_ordinata();
+} // namespace Schema

@@ -1,0 +1,1 @@
+#include "costanti.h"

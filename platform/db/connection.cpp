@@ -1,0 +1,246 @@
+#include "connection.h"
+
+#include "dberror.h"
+#include "jetsql.h"
+#include "sqlitehandle.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <odbcinst.h>
+
+namespace db {
+
+namespace detail {
+
+Handle::~Handle()
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+void raiseNotOpen()
+{
+    throw DbError(err::Fail, QStringLiteral("The connection to the database is not open."));
+}
+
+void raise(Handle *handle, int rc)
+{
+    const QString message = handle && handle->db ? QString::fromUtf8(sqlite3_errmsg(handle->db))
+                                                 : QString::fromUtf8(sqlite3_errstr(rc));
+    const int functionError = handle ? handle->functionError : 0;
+    if (handle)
+        handle->functionError = 0;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw DbError(err::Fail, QStringLiteral("The database is in use by another program "
+                                                "and could not be written; try again. (%1)")
+                                     .arg(message));
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        throw DbError(err::Fail, message);
+    case SQLITE_CONSTRAINT:
+        throw DbError(err::Constraint, message);
+    case SQLITE_TOOBIG:
+        throw DbError(err::DataOverflow, message);
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        throw DbError(err::TypeMismatch, message);
+    case SQLITE_ERROR:
+        if (functionError != 0)
+            throw DbError(functionError, message);
+        if (message.startsWith(QLatin1String("no such table")))
+            throw DbError(err::NoSuchTable, message);
+        if (message.startsWith(QLatin1String("no such column")))
+            throw DbError(err::NoSuchColumn, message);
+        throw DbError(err::Syntax, message);
+    default:
+        throw DbError(err::Fail, message);
+    }
+}
+
+sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **tail)
+{
+    sqlite3_stmt *stmt = nullptr;
+    handle->functionError = 0;
+    const int rc = sqlite3_prepare_v2(handle->db, sql, length, &stmt, tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raise(handle, rc);
+    }
+    return stmt;
+}
+
+} // namespace detail
+
+namespace {
+
+DsnResolver &resolverHolder()
+{
+    static DsnResolver resolver;
+    return resolver;
+}
+
+std::optional<QString> odbcResolver(const QString &dsn)
+{
+    // Only a data source that names a driver exists; its file is the "Database" key.
+    const QByteArray name = dsn.toLocal8Bit();
+    char buffer[4096] = {};
+    const int driverLength = SQLGetPrivateProfileString(name.constData(), "Driver", "", buffer,
+                                                        int(sizeof buffer), "odbc.ini");
+    if (driverLength <= 0)
+        return std::nullopt;
+    buffer[0] = 0;
+    const int length = SQLGetPrivateProfileString(name.constData(), "Database", "", buffer,
+                                                  int(sizeof buffer), "odbc.ini");
+    if (length <= 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(buffer);
+}
+
+// "key=value;key=value;" without regard to the case of the keys.
+QString connectionValue(const QString &connectionString, const QString &key)
+{
+    const QStringList parts = connectionString.split(QLatin1Char(';'));
+    for (const QString &part : parts) {
+        const int eq = int(part.indexOf(QLatin1Char('=')));
+        if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+void setDsnResolver(DsnResolver resolver)
+{
+    resolverHolder() = std::move(resolver);
+}
+
+std::optional<QString> resolveDsn(const QString &dsn)
+{
+    if (resolverHolder())
+        return resolverHolder()(dsn);
+    return odbcResolver(dsn);
+}
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+Connection::Connection(const Connection &) = default;
+Connection &Connection::operator=(const Connection &) = default;
+
+void Connection::open(const QString &connectionString, const QString &, const QString &, int)
+{
+    m_handle.reset();
+    QString path = connectionValue(connectionString, QStringLiteral("DBQ"));
+    if (path.isEmpty()) {
+        const QString dsn = connectionValue(connectionString, QStringLiteral("DSN"));
+        if (dsn.isEmpty())
+            throw DbError(err::Fail, QStringLiteral("No data source name was given."));
+        const std::optional<QString> resolved = resolveDsn(dsn);
+        if (!resolved)
+            throw DbError(err::Fail,
+                          QStringLiteral("Data source name not found: %1").arg(dsn));
+        path = *resolved;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(err::Fail, QStringLiteral("The database file does not exist: %1").arg(path));
+    // An empty file would open as an empty database: it is not the program's database.
+    if (info.size() == 0)
+        throw DbError(err::Fail, QStringLiteral("The file is not a database: %1").arg(path));
+
+    auto handle = std::make_shared<detail::Handle>();
+    handle->path = info.absoluteFilePath();
+    const QByteArray file = handle->path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &handle->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(err::Fail, QStringLiteral("The database could not be opened: %1 (%2)")
+                                     .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+    sqlite3_extended_result_codes(handle->db, 0);
+    // A write waits this long for a lock that another connection or program holds.
+    sqlite3_busy_timeout(handle->db, 5000);
+    // SQLite only finds out that a file is not a database when it first reads it.
+    char *error = nullptr;
+    if (sqlite3_exec(handle->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error)
+        != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw DbError(err::Fail, QStringLiteral("The file is not a usable database: %1 (%2)")
+                                     .arg(path, message));
+    }
+    detail::registerFunctions(handle.get());
+    m_handle = std::move(handle);
+}
+
+void Connection::close()
+{
+    m_handle.reset();
+}
+
+bool Connection::isOpen() const
+{
+    return m_handle != nullptr;
+}
+
+QString Connection::databasePath() const
+{
+    return m_handle ? m_handle->path : QString();
+}
+
+void Connection::execute(const QString &sql, int)
+{
+    if (!m_handle)
+        detail::raiseNotOpen();
+    detail::Handle *h = m_handle.get();
+    const jet::Translation t = jet::translate(sql);
+    QString sqliteSql = t.sql;
+    if (!t.dropTarget.isEmpty()) {
+        // Jet's DROP TABLE also drops saved queries: look the name up first.
+        static const char lookup[] = "SELECT type, name FROM sqlite_master WHERE name = ?1 "
+                                     "COLLATE NOCASE AND type IN ('table','view')";
+        detail::Statement look(detail::prepare(h, lookup, -1, nullptr));
+        const QByteArray name = t.dropTarget.toUtf8();
+        sqlite3_bind_text(look, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(look);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE)
+                detail::raise(h, rc);
+            throw DbError(err::NoSuchTable,
+                          QStringLiteral("The table or view '%1' does not exist.").arg(t.dropTarget));
+        }
+        const QString type = QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(look, 0)));
+        const QString realName = QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(look, 1)));
+        sqliteSql = (type == QLatin1String("view") ? QStringLiteral("DROP VIEW ")
+                                                    : QStringLiteral("DROP TABLE "))
+                    + jet::quoteIdentifier(realName);
+    }
+    const QByteArray bytes = sqliteSql.toUtf8();
+    const char *tail = bytes.constData();
+    const char *end = bytes.constData() + bytes.size();
+    while (tail && tail < end) {
+        const char *next = nullptr;
+        detail::Statement stmt(detail::prepare(h, tail, int(end - tail), &next));
+        tail = next;
+        if (!stmt.stmt)
+            continue; // blanks or a lone ";"
+        int rc;
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+        if (rc != SQLITE_DONE)
+            detail::raise(h, rc);
+    }
+}
+
+} // namespace db

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace db {
+
+namespace detail {
+struct Handle;
+}
+
+// Finds the database file of a named data source. The program's resolver asks
+// the ODBC installer; tests point it at a file. nullopt: no such data source.
+using DsnResolver = std::function<std::optional<QString>(const QString &dsn)>;
+void setDsnResolver(DsnResolver resolver);
+// The resolver in force (the ODBC installer's "Database" key when none was set).
+std::optional<QString> resolveDsn(const QString &dsn);
+
+// A connection to the database file behind a data source. Copies share the
+// same open database, as references to one connection object do.
+//
+// open() takes "DSN=<name>;pwd=<password>;" (keys without regard to case) or
+// "DBQ=<file>;". It never creates a file: a missing data source, a missing file
+// or a file that is not a database fails with err::Fail, and so does every
+// statement on a connection whose open failed. The password is accepted and
+// not kept: the file itself has none.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &);
+    Connection &operator=(const Connection &);
+
+    void open(const QString &connectionString, const QString &user = {},
+              const QString &password = {}, int options = -1);
+    void close();
+    bool isOpen() const;
+
+    // Runs one or more statements at once in the Jet dialect.
+    void execute(const QString &sql, int options = -1);
+
+    // The file this connection opened (empty when it is not open).
+    QString databasePath() const;
+
+    std::shared_ptr<detail::Handle> handle() const { return m_handle; }
+
+private:
+    std::shared_ptr<detail::Handle> m_handle;
+};
+
+} // namespace db

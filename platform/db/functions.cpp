@@ -1,0 +1,286 @@
+// The Jet functions the program's SQL calls, registered on every connection
+// (the program's own, the grids' and the reports'), so that views calling them
+// work wherever they are read.
+
+#include "dberror.h"
+#include "sqlitehandle.h"
+
+#include "platform/base/clock.h"
+#include "platform/base/format.h"
+
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace db::detail {
+
+namespace {
+
+Handle *handleOf(sqlite3_context *ctx)
+{
+    return static_cast<Handle *>(sqlite3_user_data(ctx));
+}
+
+void fail(sqlite3_context *ctx, int number, const char *message)
+{
+    handleOf(ctx)->functionError = number;
+    sqlite3_result_error(ctx, message, -1);
+}
+
+QString textArg(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return qz::plainNumber(sqlite3_value_double(v));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                 sqlite3_value_bytes(v));
+    }
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    }
+    return false;
+}
+
+// A whole-number argument such as Left's length; false after reporting an error.
+bool countArg(sqlite3_context *ctx, sqlite3_value *v, qint64 *out)
+{
+    const int type = sqlite3_value_type(v);
+    double d;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        d = sqlite3_value_double(v);
+    } else {
+        const auto parsed = qz::parseNumber(textArg(v));
+        if (!parsed) {
+            fail(ctx, err::TypeMismatch, "Type mismatch");
+            return false;
+        }
+        d = *parsed;
+    }
+    if (!std::isfinite(d) || std::fabs(d) > 2147483647.0) {
+        fail(ctx, err::Overflow, "Overflow");
+        return false;
+    }
+    *out = qint64(std::nearbyint(d));
+    return true;
+}
+
+void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    case SQLITE_FLOAT:
+        sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+        return;
+    default: {
+        const double v = qz::val(textArg(argv[0]));
+        if (v == std::floor(v) && std::fabs(v) < 9.0e15)
+            sqlite3_result_int64(ctx, qint64(v));
+        else
+            sqlite3_result_double(ctx, v);
+    }
+    }
+}
+
+void fnLeft(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    qint64 n;
+    if (!countArg(ctx, argv[1], &n))
+        return;
+    if (n < 0)
+        return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+    resultText(ctx, textArg(argv[0]).left(n));
+}
+
+void fnRight(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    qint64 n;
+    if (!countArg(ctx, argv[1], &n))
+        return;
+    if (n < 0)
+        return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+    resultText(ctx, textArg(argv[0]).right(n));
+}
+
+void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    qint64 start, length = -1;
+    if (!countArg(ctx, argv[1], &start))
+        return;
+    if (argc > 2 && !countArg(ctx, argv[2], &length))
+        return;
+    if (start < 1 || (argc > 2 && length < 0))
+        return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+    const QString text = textArg(argv[0]);
+    resultText(ctx, argc > 2 ? text.mid(start - 1, length) : text.mid(start - 1));
+}
+
+void fnCInt(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double d;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(argv[0]);
+        break;
+    default: {
+        const auto parsed = qz::parseNumber(textArg(argv[0]));
+        if (!parsed)
+            return fail(ctx, err::TypeMismatch, "Type mismatch");
+        d = *parsed;
+    }
+    }
+    const double r = std::nearbyint(d); // halves to even
+    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0)
+        return fail(ctx, err::Overflow, "Overflow");
+    sqlite3_result_int(ctx, int(r));
+}
+
+std::optional<QDateTime> dateArg(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double days = sqlite3_value_double(v);
+        if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+            return std::nullopt;
+        return qz::naiveDateTime(qz::zeroDate().addDays(qint64(std::floor(days))), QTime(0, 0));
+    }
+    return qz::parseDateTime(textArg(v));
+}
+
+void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString interval = textArg(argv[0]).toLower();
+    const auto a = dateArg(argv[1]);
+    const auto b = dateArg(argv[2]);
+    if (!a || !b)
+        return fail(ctx, err::TypeMismatch, "Type mismatch");
+    // Days count the day boundaries between the two dates; the time of day plays no part.
+    if (interval == QLatin1String("d") || interval == QLatin1String("y"))
+        return sqlite3_result_int64(ctx, a->date().daysTo(b->date()));
+    fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+}
+
+void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, qz::toStorageText(qz::now()));
+}
+
+// Jet's LIKE ignores case, accented letters included: % any run, _ one character.
+// Greedy matching with one backtrack point: linear in practice, never exponential.
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    enum Kind { Literal, One, Any };
+    struct Item
+    {
+        Kind kind;
+        QChar c;
+    };
+    std::vector<Item> items;
+    for (int p = 0; p < pattern.size(); ++p) {
+        const QChar pc = pattern[p];
+        if (!escape.isNull() && pc == escape && p + 1 < pattern.size())
+            items.push_back({Literal, pattern[++p]});
+        else if (pc == QLatin1Char('%'))
+            items.push_back({Any, pc});
+        else if (pc == QLatin1Char('_'))
+            items.push_back({One, pc});
+        else
+            items.push_back({Literal, pc});
+    }
+    size_t p = 0, t = 0, starP = SIZE_MAX, starT = 0;
+    const size_t n = size_t(text.size());
+    while (t < n) {
+        if (p < items.size() && items[p].kind == Any) {
+            starP = p++;
+            starT = t;
+        } else if (p < items.size()
+                   && (items[p].kind == One || items[p].c == text[qsizetype(t)])) {
+            ++p;
+            ++t;
+        } else if (starP != SIZE_MAX) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < items.size() && items[p].kind == Any)
+        ++p;
+    return p == items.size();
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString pattern = textArg(argv[0]).toCaseFolded();
+    const QString text = textArg(argv[1]).toCaseFolded();
+    QChar escape;
+    if (argc > 2) {
+        const QString e = textArg(argv[2]);
+        if (e.size() != 1)
+            return fail(ctx, err::InvalidCall, "ESCAPE expression must be a single character");
+        escape = e.toCaseFolded()[0];
+    }
+    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
+} // namespace
+
+void registerFunctions(Handle *handle)
+{
+    struct Fn
+    {
+        const char *name;
+        int args;
+        bool deterministic;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    };
+    static const Fn functions[] = {
+        {"Val", 1, true, fnVal},           {"Left", 2, true, fnLeft},
+        {"Right", 2, true, fnRight},       {"Mid", 2, true, fnMid},
+        {"Mid", 3, true, fnMid},           {"CInt", 1, true, fnCInt},
+        {"DateDiff", 3, true, fnDateDiff}, {"Now", 0, false, fnNow},
+        {"like", 2, true, fnLike},         {"like", 3, true, fnLike},
+    };
+    for (const Fn &f : functions) {
+        // Innocuous: the views that call them keep working with trusted_schema off.
+        const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        sqlite3_create_function_v2(handle->db, f.name, f.args, flags, handle, f.fn, nullptr,
+                                   nullptr, nullptr);
+    }
+}
+
+} // namespace db::detail

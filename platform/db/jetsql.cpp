@@ -1,0 +1,307 @@
+#include "jetsql.h"
+
+#include "platform/base/format.h"
+
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace db::jet {
+
+namespace {
+
+enum class Tok { Space, Word, Bracket, String, Number, Date, Punct };
+
+struct Token
+{
+    Tok type;
+    QString text;
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// A Jet date literal's content: mm/dd/yyyy, optionally with a time, or a time alone.
+QString dateLiteral(const QString &content)
+{
+    static const QRegularExpression dateRe(QStringLiteral(
+        R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    static const QRegularExpression timeRe(
+        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
+    if (const auto m = dateRe.match(content); m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() <= 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!date.isValid() || !time.isValid())
+            return QString();
+        return qz::toStorageText(qz::naiveDateTime(date, time));
+    }
+    if (const auto m = timeRe.match(content); m.hasMatch()) {
+        const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!time.isValid())
+            return QString();
+        return qz::timeToStorageText(time);
+    }
+    return QString();
+}
+
+QString sqlString(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+std::vector<Token> tokenize(const QString &sql)
+{
+    std::vector<Token> out;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && sql[i].isSpace())
+                ++i;
+            out.push_back({Tok::Space, sql.mid(start, i - start)});
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n) {
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.push_back({Tok::String, sql.mid(start, i - start)});
+        } else if (c == QLatin1Char('"')) {
+            // Jet: a string between double quotes, "" standing for one quote.
+            ++i;
+            QString value;
+            bool closed = false;
+            while (i < n) {
+                if (sql[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('"')) {
+                        value += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                value += sql[i++];
+            }
+            out.push_back({Tok::String, closed ? sqlString(value) : sql.mid(start, i - start)});
+        } else if (c == QLatin1Char('[')) {
+            while (i < n && sql[i] != QLatin1Char(']'))
+                ++i;
+            if (i < n)
+                ++i;
+            out.push_back({Tok::Bracket, sql.mid(start, i - start)});
+        } else if (c == QLatin1Char('#')) {
+            const int close = int(sql.indexOf(QLatin1Char('#'), i + 1));
+            const QString literal = close > 0 ? dateLiteral(sql.mid(i + 1, close - i - 1)) : QString();
+            if (!literal.isEmpty()) {
+                out.push_back({Tok::Date, sqlString(literal)});
+                i = close + 1;
+            } else {
+                out.push_back({Tok::Punct, QString(c)});
+                ++i;
+            }
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
+            while (i < n && (sql[i].isDigit() || sql[i] == QLatin1Char('.')))
+                ++i;
+            out.push_back({Tok::Number, sql.mid(start, i - start)});
+        } else if (isWordChar(c)) {
+            while (i < n && isWordChar(sql[i]))
+                ++i;
+            out.push_back({Tok::Word, sql.mid(start, i - start)});
+        } else {
+            ++i;
+            out.push_back({Tok::Punct, QString(c)});
+        }
+    }
+    return out;
+}
+
+bool isWord(const Token &t, const char *word)
+{
+    return t.type == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const Token &t, char c)
+{
+    return t.type == Tok::Punct && t.text.size() == 1 && t.text[0] == QLatin1Char(c);
+}
+
+// Index of the next token that is not blank, from i on; tokens.size() when none.
+size_t nextSolid(const std::vector<Token> &tokens, size_t i)
+{
+    while (i < tokens.size() && tokens[i].type == Tok::Space)
+        ++i;
+    return i;
+}
+
+QString unbracket(const Token &t)
+{
+    if (t.type == Tok::Bracket && t.text.size() >= 2 && t.text.endsWith(QLatin1Char(']')))
+        return t.text.mid(1, t.text.size() - 2);
+    return t.text;
+}
+
+} // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+Translation translate(const QString &jetSql)
+{
+    std::vector<Token> tokens = tokenize(jetSql);
+    Translation result;
+
+    const size_t first = nextSolid(tokens, 0);
+    if (first < tokens.size() && isWord(tokens[first], "DROP")) {
+        const size_t kw = nextSolid(tokens, first + 1);
+        if (kw < tokens.size() && isWord(tokens[kw], "TABLE")) {
+            const size_t name = nextSolid(tokens, kw + 1);
+            size_t after = name < tokens.size() ? nextSolid(tokens, name + 1) : name;
+            if (after < tokens.size() && isPunct(tokens[after], ';'))
+                after = nextSolid(tokens, after + 1);
+            if (name < tokens.size() && after == tokens.size()
+                && (tokens[name].type == Tok::Word || tokens[name].type == Tok::Bracket)) {
+                result.dropTarget = unbracket(tokens[name]);
+            }
+        }
+    }
+
+    // DELETE * FROM
+    if (first < tokens.size() && isWord(tokens[first], "DELETE")) {
+        const size_t star = nextSolid(tokens, first + 1);
+        if (star < tokens.size() && isPunct(tokens[star], '*')) {
+            const size_t from = nextSolid(tokens, star + 1);
+            if (from < tokens.size() && isWord(tokens[from], "FROM"))
+                tokens[star].text.clear();
+        }
+    }
+
+    // UPDATE t SET t.col = ... : drop the qualifier of each assignment target.
+    if (first < tokens.size() && isWord(tokens[first], "UPDATE")) {
+        int depth = 0;
+        bool inSet = false;
+        bool atTarget = false;
+        for (size_t i = first + 1; i < tokens.size(); ++i) {
+            const Token &t = tokens[i];
+            if (isPunct(t, '('))
+                ++depth;
+            else if (isPunct(t, ')'))
+                --depth;
+            if (depth != 0)
+                continue;
+            if (isWord(t, "SET")) {
+                inSet = atTarget = true;
+                continue;
+            }
+            if (isWord(t, "WHERE"))
+                break;
+            if (inSet && isPunct(t, ',')) {
+                atTarget = true;
+                continue;
+            }
+            if (inSet && atTarget && t.type != Tok::Space) {
+                atTarget = false;
+                const size_t dot = nextSolid(tokens, i + 1);
+                if ((t.type == Tok::Word || t.type == Tok::Bracket) && dot < tokens.size()
+                    && isPunct(tokens[dot], '.')) {
+                    for (size_t k = i; k <= dot; ++k)
+                        tokens[k].text.clear();
+                }
+            }
+        }
+    }
+
+    // Left( and Right( as function calls.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (isWord(tokens[i], "LEFT") || isWord(tokens[i], "RIGHT")) {
+            const size_t paren = nextSolid(tokens, i + 1);
+            if (paren < tokens.size() && isPunct(tokens[paren], '('))
+                tokens[i].text = QLatin1Char('[') + tokens[i].text + QLatin1Char(']');
+        }
+    }
+
+    // SELECT [DISTINCT|ALL] TOP n: the limit goes to the end of that SELECT's scope
+    // (its closing parenthesis, or the end of the statement before a final ";").
+    struct Pending
+    {
+        int depth;
+        QString limit;
+    };
+    std::vector<Pending> pending;
+    std::vector<std::pair<size_t, QString>> inserts; // insert before token index
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (isPunct(t, '(')) {
+            ++depth;
+        } else if (isPunct(t, ')')) {
+            while (!pending.empty() && pending.back().depth == depth) {
+                inserts.emplace_back(i, QStringLiteral(" LIMIT ") + pending.back().limit);
+                pending.pop_back();
+            }
+            --depth;
+        } else if (isWord(t, "SELECT")) {
+            size_t k = nextSolid(tokens, i + 1);
+            if (k < tokens.size() && (isWord(tokens[k], "DISTINCT") || isWord(tokens[k], "ALL")))
+                k = nextSolid(tokens, k + 1);
+            if (k < tokens.size() && isWord(tokens[k], "TOP")) {
+                const size_t num = nextSolid(tokens, k + 1);
+                if (num < tokens.size() && tokens[num].type == Tok::Number) {
+                    pending.push_back({depth, tokens[num].text});
+                    for (size_t r = k; r <= num; ++r)
+                        tokens[r].text.clear();
+                    if (num + 1 < tokens.size() && tokens[num + 1].type == Tok::Space)
+                        tokens[num + 1].text.clear();
+                }
+            }
+        }
+    }
+    if (!pending.empty()) {
+        // End of statement: before a trailing ";" and blanks.
+        size_t end = tokens.size();
+        while (end > 0 && (tokens[end - 1].type == Tok::Space || isPunct(tokens[end - 1], ';')
+                           || tokens[end - 1].text.isEmpty()))
+            --end;
+        while (!pending.empty()) {
+            inserts.emplace_back(end, QStringLiteral(" LIMIT ") + pending.back().limit);
+            pending.pop_back();
+        }
+    }
+
+    QString out;
+    out.reserve(jetSql.size() + 16);
+    size_t nextInsert = 0;
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i <= tokens.size(); ++i) {
+        while (nextInsert < inserts.size() && inserts[nextInsert].first == i)
+            out += inserts[nextInsert++].second;
+        if (i < tokens.size())
+            out += tokens[i].text;
+    }
+    result.sql = out;
+    return result;
+}
+
+} // namespace db::jet

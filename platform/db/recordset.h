@@ -1,0 +1,89 @@
+#pragma once
+
+#include "connection.h"
+#include "value.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// Cursor and lock options as the code passes them; every recordset is a keyset
+// with optimistic locking, so they are accepted and not examined.
+enum CursorType { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
+enum CommandType { adCmdText = 1 };
+
+// The rows of one query, read at once and held in memory, so that no statement
+// stays open on the file and no reader blocks another connection's write.
+// A query over a single table (with its key among the columns) can be written
+// through: field assignment, add-new, update and delete go straight to that
+// table, one statement each.
+//
+// Positions follow ADO: the end test is true after the last row and for an
+// empty result; the absolute position is 1-based, -2 before the first row and
+// -3 after the last; a field of no current row raises err::NoCurrentRow (3021).
+class Recordset
+{
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+    Recordset(Recordset &&) noexcept;
+    Recordset &operator=(Recordset &&) noexcept;
+
+    void open(const QString &sql, const Connection &connection, int cursorType = adOpenKeyset,
+              int lockType = adLockOptimistic, int options = adCmdText);
+    void close();
+    bool isOpen() const;
+
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const;
+    int absolutePosition() const;
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    // Names match without regard to case, accents kept.
+    Value field(const QString &name) const;
+    Value operator[](const QString &name) const { return field(name); }
+    // Converts the value to the column's type: text in the user's regional format
+    // for numbers and dates; err::TypeMismatch (13) when it cannot be converted,
+    // err::DataOverflow when it does not fit the column.
+    void setField(const QString &name, const Value &value);
+
+    void addNew();
+    void update();
+    void cancelUpdate();
+    void deleteCurrent();
+
+    // A criterion such as Numero = 'D''Angelo' (also <>, <, >, <=, >=, LIKE and
+    // numbers or #dates#), looked for from the current row on, forwards or
+    // backwards; without a match the recordset ends up past the last (or before
+    // the first) row. The criterion is parsed here and never run as SQL.
+    void find(const QString &criterion, int skipRecords = 0, bool forward = true);
+
+    bool isUpdatable() const;
+
+    // Column and row access without moving, for grids.
+    int fieldCount() const;
+    QString fieldName(int column) const;
+    int fieldIndex(const QString &name) const; // -1 when unknown
+    Value valueAt(int row, int column) const;
+    int currentRow() const; // 0-based; -1 when there is no current row
+    void moveTo(int row);   // 0-based; past the end means EOF
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

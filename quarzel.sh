@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Quarzel! on Debian 12: one command sets up, builds and starts the program,
+# another sets up, builds and runs every test.
+#
+#   ./quarzel.sh run    install the Debian packages, build, install into the
+#                       program's folder ($QUARZEL_DIR, default ~/Quarzel) and start
+#   ./quarzel.sh test   install the Debian packages, build and run all tests
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${QUARZEL_BUILD_DIR:-$here/build}"
+program_dir="${QUARZEL_DIR:-$HOME/Quarzel}"
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-image-formats-plugins libqt6svg6
+    libsqlite3-dev sqlite3
+    unixodbc unixodbc-dev odbcinst libsqliteodbc
+    libgtest-dev libgmock-dev
+    fonts-dejavu-core adwaita-icon-theme
+    poppler-utils xvfb xauth
+)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$build" -j "$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    install_packages
+    build -DQUARZEL_BUILD_TESTS=OFF -DQUARZEL_BUILD_BENCH=OFF
+    "$here/tools/install-program.sh" "$build" "$program_dir"
+    exec "$program_dir/quarzel"
+    ;;
+test)
+    install_packages
+    build -DQUARZEL_BUILD_TESTS=ON
+    export QT_QPA_PLATFORM=offscreen
+    cd "$build"
+    ctest --output-on-failure -j "$(nproc)"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

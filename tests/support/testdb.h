@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testdb {
+
+// A fresh copy of the delivered database (tables and saved queries, no views)
+// in a temporary folder, reachable as the data source "Quarzel" for as long as
+// the object lives.
+class DeliveredDb
+{
+public:
+    DeliveredDb();
+    ~DeliveredDb();
+    QString path() const { return m_path; }
+    QString dir() const { return m_dir->path(); }
+    // A connection opened on it, as the program opens its own.
+    db::Connection connect() const;
+    // Runs SQLite statements straight on the file (fixtures), not through the layer.
+    void exec(const QString &sqliteSql) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+// Creates an SQLite file from a script of SQLite statements.
+void createFromScript(const QString &path, const QString &scriptPath);
+QString schemaScriptPath();
+
+} // namespace testdb

@@ -31,3 +31,31 @@ void setClockForTesting(std::function<QDateTime()> clock)
 }
 
 } // namespace qz
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qz {
+
+namespace {
+std::function<void()> &endOverride()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void endProgram()
+{
+    if (endOverride())
+        endOverride()();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void setEndProgramForTesting(std::function<void()> handler)
+{
+    endOverride() = std::move(handler);
+}
+
+} // namespace qz

@@ -12,3 +12,11 @@ QDate today();
 void setClockForTesting(std::function<QDateTime()> clock); // empty function: the system clock
 
 } // namespace qz
+
+namespace qz {
+
+// Ends the program at once: no window's closing handler runs and nothing more
+// is written. Tests replace it to record the request instead.
+[[noreturn]] void endProgram();
+void setEndProgramForTesting(std::function<void()> handler); // must throw to unwind the test's call
+} // namespace qz

@@ -1,0 +1,1 @@
+#include "creadsn_dialog.h"

@@ -1,0 +1,5 @@
+// The program's entry point: the start-up window takes it from here.
+int main()
+{
+    return 0;
+}

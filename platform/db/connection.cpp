@@ -196,6 +196,12 @@ QString Connection::databasePath() const
     return m_handle ? m_handle->path : QString();
 }
 
+void Connection::setBusyTimeout(int milliseconds)
+{
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle->db, milliseconds);
+}
+
 void Connection::execute(const QString &sql, int)
 {
     if (!m_handle)

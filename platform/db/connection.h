@@ -46,6 +46,10 @@ public:
     // The file this connection opened (empty when it is not open).
     QString databasePath() const;
 
+    // How long a write waits for a lock held by another connection or program
+    // before it fails with err::Fail (5 s unless changed).
+    void setBusyTimeout(int milliseconds);
+
     std::shared_ptr<detail::Handle> handle() const { return m_handle; }
 
 private:

@@ -398,7 +398,11 @@ struct Recordset::Impl
             return Value(cell.d);
         default: {
             const QString text = QString::fromUtf8(arena.data() + cell.s.offset, cell.s.length);
-            if (column.hint == Hint::DateTime) {
+            // An expression (Max(Data), Now()) has no declared type: a text in the
+            // stored date form is a date all the same.
+            if (column.hint == Hint::DateTime
+                || (column.declType.isEmpty() && text.size() == 19 && text[4] == QLatin1Char('-')
+                    && text[13] == QLatin1Char(':'))) {
                 if (const auto dt = qz::fromStorageText(text))
                     return Value(*dt);
             }

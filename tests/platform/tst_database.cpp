@@ -1,1 +1,407 @@
+#include "platform/base/clock.h"
+#include "platform/base/format.h"
+#include "platform/db/dberror.h"
+#include "platform/db/recordset.h"
+#include "tests/support/testdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using db::Connection;
+using db::DbError;
+using db::Recordset;
+namespace err = db::err;
+
+namespace {
+
+// The error number a call raises, or 0.
+template<typename F>
+int errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class Database : public ::testing::Test
+{
+protected:
+    testdb::DeliveredDb db;
+    Connection conn = db.connect();
+
+    void addContacts(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            db.exec(QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale, TipoContatto) "
+                                   "VALUES ('%1', 'Cliente')")
+                        .arg(QString::fromUtf8(name).replace(QLatin1String("'"), QLatin1String("''"))));
+        }
+    }
+
+    QStringList column(const QString &sql, const QString &name)
+    {
+        Recordset rs;
+        rs.open(sql, conn);
+        QStringList out;
+        while (!rs.eof()) {
+            out << rs.field(name).textOrEmpty();
+            rs.moveNext();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Connection, OpenFailsWithoutCreatingAFile)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.db"));
+    const QString text = dir.filePath(QStringLiteral("text.db"));
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database, just some text that is long enough to look like a file\n");
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    }
+    db::setDsnResolver([&](const QString &dsn) -> std::optional<QString> {
+        if (dsn == QLatin1String("Missing"))
+            return missing;
+        if (dsn == QLatin1String("Text"))
+            return text;
+        if (dsn == QLatin1String("Empty"))
+            return empty;
+        return std::nullopt;
+    });
+    for (const char *dsn : {"Missing", "Text", "Empty", "Unknown"}) {
+        Connection c;
+        EXPECT_EQ(errorOf([&] { c.open(QStringLiteral("DSN=%1;pwd=x;").arg(QLatin1String(dsn))); }),
+                  err::Fail)
+            << dsn;
+        EXPECT_FALSE(c.isOpen());
+        // Every statement on a connection whose open failed fails the same way.
+        EXPECT_EQ(errorOf([&] { c.execute(QStringLiteral("SELECT 1")); }), err::Fail);
+        Recordset rs;
+        EXPECT_EQ(errorOf([&] { rs.open(QStringLiteral("SELECT 1"), c); }), err::Fail);
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    db::setDsnResolver({});
+}
+
+TEST_F(Database, ErrorNumbersTheCallersRelyOn)
+{
+    struct Case
+    {
+        const char *sql;
+        int number;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM [Elenco Clienti]", err::NoSuchTable},
+        {"DROP TABLE [Elenco Clienti]", err::NoSuchTable},
+        {"DROP TABLE [Fatture non saldate]", err::NoSuchTable},
+        {"SELECT Nessuna FROM [Elenco Contatti]", err::NoSuchColumn},
+        {"SELEKT * FROM [Elenco Contatti]", err::Syntax},
+        {"SELECT #02/30/2004#", err::Syntax},
+        {"SELECT CInt(40000)", err::Overflow},
+        {"SELECT CInt('abc')", err::TypeMismatch},
+        {"SELECT Mid('abc', 0, 1)", err::InvalidCall},
+        {"CREATE VIEW [Scadenzario] AS SELECT 1", err::Syntax}, // already exists
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(errorOf([&] { conn.execute(QString::fromUtf8(c.sql)); }), c.number) << c.sql;
+        Recordset rs;
+        if (QString::fromUtf8(c.sql).startsWith(QLatin1String("SELECT")))
+            EXPECT_EQ(errorOf([&] { rs.open(QString::fromUtf8(c.sql), conn); }), c.number) << c.sql;
+    }
+}
+
+TEST_F(Database, DropTableAlsoDropsSavedQueries)
+{
+    conn.execute(QStringLiteral("CREATE VIEW [Vista sui documenti] AS SELECT * FROM [Fatture Dati]"));
+    conn.execute(QStringLiteral("DROP TABLE [Vista sui documenti]"));
+    EXPECT_EQ(errorOf([&] { conn.execute(QStringLiteral("DROP TABLE [Vista sui documenti]")); }),
+              err::NoSuchTable);
+    // Names are found without regard to case.
+    conn.execute(QStringLiteral("DROP TABLE [vista su fatture pagamenti]"));
+    Recordset rs;
+    EXPECT_EQ(errorOf([&] { rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), conn); }),
+              err::NoSuchTable);
+}
+
+TEST_F(Database, NavigationPositionsAndCounts)
+{
+    addContacts({"Alfa", "Beta", "Gamma"});
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Contatti] order by RagioneSociale"), conn,
+            db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    EXPECT_FALSE(rs.bof());
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "Gamma");
+    EXPECT_EQ(rs.absolutePosition(), 3);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(rs.absolutePosition(), -3);
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("RagioneSociale")); }), err::NoCurrentRow);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), err::NoCurrentRow);
+    rs.movePrevious();
+    EXPECT_EQ(rs.field(QStringLiteral("ragionesociale")).toString(), "Gamma");
+    rs.moveFirst();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    EXPECT_EQ(rs.absolutePosition(), -2);
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("Nessuno")); }), err::ItemNotFound);
+    rs.close();
+    EXPECT_EQ(errorOf([&] { rs.eof(); }), err::Closed);
+
+    Recordset empty;
+    empty.open(QStringLiteral("SELECT * FROM [Elenco Contatti] WHERE IDContatto = 9999"), conn);
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(errorOf([&] { empty.moveFirst(); }), err::NoCurrentRow);
+}
+
+TEST_F(Database, FindParsesItsCriterion)
+{
+    addContacts({"Rossi", "D'Angelo", "Bianchi", "d'angelo bis"});
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Contatti] ORDER BY IDContatto"), conn);
+    rs.find(QStringLiteral("RagioneSociale = 'D''Angelo'"));
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    // From the current row onwards: the same criterion finds the same row again.
+    rs.find(QStringLiteral("RagioneSociale = 'd''angelo'"));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    rs.find(QStringLiteral("RagioneSociale = 'Rossi'"));
+    EXPECT_TRUE(rs.eof());
+    rs.moveFirst();
+    rs.find(QStringLiteral("[RagioneSociale] LIKE 'd''ang%bis'"));
+    EXPECT_EQ(rs.absolutePosition(), 4);
+    rs.moveFirst();
+    rs.find(QStringLiteral("IDContatto = 3"));
+    EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "Bianchi");
+    // The criterion is never run as SQL: an injected statement is just a text to match.
+    rs.moveFirst();
+    rs.find(QStringLiteral("RagioneSociale = 'x'' OR ''1''=''1'"));
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorOf([&] { rs.find(QStringLiteral("RagioneSociale = 'a' OR 1=1")); }),
+              err::InvalidCall);
+    Recordset check;
+    check.open(QStringLiteral("SELECT * FROM [Elenco Contatti]"), conn);
+    EXPECT_EQ(check.recordCount(), 4);
+}
+
+TEST_F(Database, AddNewUpdateDeleteAndKeysNeverReused)
+{
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Contatti]"), conn);
+    ASSERT_TRUE(rs.isUpdatable());
+    rs.addNew();
+    rs.setField(QStringLiteral("RagioneSociale"), QStringLiteral("Primo"));
+    rs.setField(QStringLiteral("Città"), QString::fromUtf8("Forlì"));
+    rs.update();
+    const int first = rs.field(QStringLiteral("IDContatto")).toInt32();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(rs.recordCount(), 1);
+    rs.addNew();
+    rs.setField(QStringLiteral("RagioneSociale"), QStringLiteral("Secondo"));
+    rs.update();
+    const int second = rs.field(QStringLiteral("IDContatto")).toInt32();
+    EXPECT_EQ(second, first + 1);
+    rs.deleteCurrent();
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("RagioneSociale")); }), err::NoCurrentRow);
+    rs.close();
+
+    // The largest id was deleted: a new contact must not inherit it (and its documents).
+    Recordset again;
+    again.open(QStringLiteral("SELECT * FROM [Elenco Contatti]"), conn);
+    again.addNew();
+    again.setField(QStringLiteral("RagioneSociale"), QStringLiteral("Terzo"));
+    again.update();
+    EXPECT_EQ(again.field(QStringLiteral("IDContatto")).toInt32(), second + 1);
+
+    // Changing an existing row through the recordset.
+    again.moveFirst();
+    again.setField(QStringLiteral("Nota"), QStringLiteral("aggiornato"));
+    again.update();
+    EXPECT_EQ(column(QStringLiteral("SELECT Nota FROM [Elenco Contatti] WHERE IDContatto = %1").arg(first),
+                     QStringLiteral("Nota")),
+              QStringList{"aggiornato"});
+    EXPECT_EQ(column(QStringLiteral("SELECT [Città] FROM [Elenco Contatti] WHERE IDContatto = %1").arg(first),
+                     QString::fromUtf8("CITTÀ")),
+              QStringList{QString::fromUtf8("Forlì")});
+}
+
+TEST_F(Database, ViewsAndJoinsAreReadOnly)
+{
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), conn);
+    rs.close();
+    rs.open(QStringLiteral("SELECT c.RagioneSociale, d.Numero FROM [Elenco Contatti] c, [Fatture Dati] d"),
+            conn);
+    EXPECT_FALSE(rs.isUpdatable());
+    EXPECT_EQ(errorOf([&] { rs.addNew(); }), err::NotUpdatable);
+}
+
+TEST_F(Database, AccentedNamesAreDistinct)
+{
+    db.exec(QString::fromUtf8("INSERT INTO [Fatture Dati] (Numero, [Città], [DestinazioneAggiuntiva_Cittá], "
+                              "[Proprietà]) VALUES ('1', 'Forlì', 'Cesena', 'Uscita')"));
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Fatture Dati]"), conn);
+    EXPECT_EQ(rs.field(QString::fromUtf8("Città")).toString(), QString::fromUtf8("Forlì"));
+    EXPECT_EQ(rs.field(QString::fromUtf8("DestinazioneAggiuntiva_Cittá")).toString(), "Cesena");
+    EXPECT_EQ(rs.field(QString::fromUtf8("PROPRIETÀ")).toString(), "Uscita");
+    EXPECT_EQ(errorOf([&] { rs.field(QString::fromUtf8("Cittá")); }), err::ItemNotFound);
+}
+
+TEST_F(Database, AssignmentsConvertAsJetDoesOrRefuse)
+{
+    db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (Numero) VALUES ('0001/2004')"));
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Fatture Dati]"), conn);
+    rs.setField(QStringLiteral("Costospedizione"), QStringLiteral("12,50"));
+    rs.setField(QStringLiteral("TotaleFattura"), QStringLiteral("1.234,5"));
+    rs.setField(QStringLiteral("Colli"), QStringLiteral("3"));
+    rs.setField(QStringLiteral("Data"), QStringLiteral("05/03/2004"));
+    rs.setField(QStringLiteral("Ora"), QStringLiteral("09:07"));
+    rs.update();
+    EXPECT_EQ(rs.field(QStringLiteral("Costospedizione")).toCurrency().raw(), 125000);
+    EXPECT_EQ(rs.field(QStringLiteral("TotaleFattura")).toCurrency().raw(), 12345000);
+    EXPECT_EQ(rs.field(QStringLiteral("Colli")).toInt16(), 3);
+    EXPECT_EQ(rs.field(QStringLiteral("Data")).toDateTime().date(), QDate(2004, 3, 5));
+    EXPECT_EQ(rs.field(QStringLiteral("Ora")).toDateTime().time(), QTime(9, 7));
+    EXPECT_EQ(column(QStringLiteral("SELECT Data FROM [Fatture Dati]"), QStringLiteral("Data")),
+              QStringList{"05/03/2004"});
+
+    struct Case
+    {
+        const char *column;
+        db::Value value;
+        int number;
+    };
+    const Case refused[] = {
+        {"Costospedizione", QStringLiteral("abc"), err::TypeMismatch},
+        {"Colli", QStringLiteral("-"), err::TypeMismatch},
+        {"Colli", 40000, err::DataOverflow},
+        {"IDContatto", 1e12, err::DataOverflow},
+        {"TotaleFattura", QStringLiteral("1e400"), err::TypeMismatch},
+        {"Data", QStringLiteral("31/02/2004"), err::TypeMismatch},
+        {"Data", QStringLiteral("ieri"), err::TypeMismatch},
+        {"Numero", QString(21, QLatin1Char('9')), err::DataOverflow},
+    };
+    for (const Case &c : refused)
+        EXPECT_EQ(errorOf([&] { rs.setField(QString::fromUtf8(c.column), c.value); }), c.number)
+            << c.column;
+    // Nothing of the refused values reached the row.
+    rs.update();
+    Recordset check;
+    check.open(QStringLiteral("SELECT * FROM [Fatture Dati]"), conn);
+    EXPECT_EQ(check.field(QStringLiteral("Colli")).toInt16(), 3);
+    EXPECT_EQ(check.field(QStringLiteral("Numero")).toString(), "0001/2004");
+
+    // A long text fits a long-text column.
+    Recordset lines;
+    lines.open(QStringLiteral("SELECT * FROM [Fatture Pagamenti]"), conn);
+    lines.addNew();
+    lines.setField(QStringLiteral("Note"), QString(65536, QChar(0x00E8)));
+    lines.setField(QStringLiteral("ImportoFrazionato"), qz::Currency::fromRaw(1));
+    lines.update();
+    EXPECT_EQ(lines.field(QStringLiteral("Note")).toString().size(), 65536);
+    EXPECT_EQ(lines.field(QStringLiteral("Posizione")).isNull(), true);
+    EXPECT_EQ(errorOf([&] { lines.field(QStringLiteral("Posizione")).toString(); }),
+              err::InvalidUseOfNull);
+}
+
+TEST_F(Database, TextComparesWithoutRegardToCase)
+{
+    db.exec(QStringLiteral("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT'), ('fattura')"));
+    db.exec(QString::fromUtf8("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Città Nuova'), ('CITTÀ vecchia'), ('Altro')"));
+    EXPECT_EQ(column(QStringLiteral("SELECT TipoDocumento FROM [Elenco Documenti] WHERE [TipoDocumento] = 'FATTURA'"),
+                     QStringLiteral("TipoDocumento"))
+                  .size(),
+              2);
+    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT TipoDocumento FROM [Elenco Documenti] ORDER BY TipoDocumento"),
+                     QStringLiteral("TipoDocumento"))
+                  .size(),
+              2);
+    EXPECT_EQ(column(QString::fromUtf8("SELECT RagioneSociale FROM [Elenco Contatti] WHERE RagioneSociale LIKE 'città%'"),
+                     QStringLiteral("RagioneSociale"))
+                  .size(),
+              2);
+}
+
+TEST_F(Database, JetFunctions)
+{
+    qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(23, 59)); });
+    struct Case
+    {
+        const char *sql;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"SELECT CInt(2.5) AS r", "2"},
+        {"SELECT CInt(3.5) AS r", "4"},
+        {"SELECT CInt(-2.5) AS r", "-2"},
+        {"SELECT CInt('12,5') AS r", "12"},
+        {"SELECT Val('0040/2003') AS r", "40"},
+        {"SELECT Val('FA0003/2004') AS r", "0"},
+        {"SELECT Left('FA0003/2004', 2) AS r", "FA"},
+        {"SELECT Right('0001/2004', 4) AS r", "2004"},
+        {"SELECT Mid('FA0003/2004', 3, 4) AS r", "0003"},
+        {"SELECT DateDiff('d', Now(), #03/06/2004#) AS r", "1"},
+        {"SELECT DateDiff('d', Now(), #03/05/2004#) AS r", "0"},
+        {"SELECT DateDiff('d', Now(), #03/01/2004#) AS r", "-4"},
+        {"SELECT Now() AS r", "05/03/2004 23:59:00"},
+        {"SELECT count(*) AS r FROM [Elenco Contatti] WHERE Preventivo = False", ""},
+    };
+    for (const Case &c : cases) {
+        if (!*c.expected)
+            continue;
+        EXPECT_EQ(column(QString::fromUtf8(c.sql), QStringLiteral("r")), QStringList{QString::fromUtf8(c.expected)})
+            << c.sql;
+    }
+    qz::setClockForTesting({});
+}
+
+TEST_F(Database, ConnectionsSeeEachOthersWritesAndWaitForLocks)
+{
+    Connection other = db.connect();
+    other.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Vendita' )"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
+              QStringList{"Vendita"});
+
+    // Another program holds the write lock: the write waits, then fails clearly.
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    conn.setBusyTimeout(200);
+    EXPECT_EQ(errorOf([&] {
+                  conn.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Acquisto' )"));
+              }),
+              err::Fail);
+    // Readers are not blocked meanwhile, and see only committed rows.
+    EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
+              QStringList{"Vendita"});
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    conn.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Acquisto' )"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali] ORDER BY IDCausale"),
+                     QStringLiteral("Causale")),
+              (QStringList{"Vendita", "x", "Acquisto"}));
+}

@@ -1,1 +1,133 @@
+#include "platform/base/currency.h"
+#include "platform/base/format.h"
+
 #include <gtest/gtest.h>
+
+using namespace qz;
+
+namespace {
+const QLocale it(QLocale::Italian, QLocale::Italy);
+}
+
+TEST(Format, NumberPatternsWithItalianSettings)
+{
+    struct Case
+    {
+        double value;
+        const char *pattern;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {1234.5, "#,###.00", "1.234,50"},
+        {0.5, "#,###.00", ",50"},          // no digit before the separator
+        {0.0, "#,###.00", ",00"},
+        {-1234567.125, "#,###.00", "-1.234.567,13"},
+        {0.125, "#,##0.00", "0,13"},       // a half rounds away from zero
+        {2.675, "0.00", "2,68"},
+        {12.25, "0.0", "12,3"},
+        {999.995, "#,##0.00", "1.000,00"},
+        {-0.001, "0.00", "0,00"},          // no minus sign on a zero
+        {1e15, "#,##0.00", "1.000.000.000.000.000,00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatNumber(c.value, QString::fromLatin1(c.pattern), it), QString::fromUtf8(c.expected))
+            << c.value << " " << c.pattern;
+}
+
+TEST(Format, CurrencyIsExact)
+{
+    EXPECT_EQ(formatCurrency(Currency::fromRaw(127500), QStringLiteral("#,###.00"), it), "12,75");
+    EXPECT_EQ(formatCurrency(Currency::fromRaw(-12345678905), QStringLiteral("#,##0.00"), it),
+              "-1.234.567,89");
+    EXPECT_EQ(formatCurrency(Currency::fromRaw(5), QStringLiteral("0.00"), it), "0,00");
+    EXPECT_EQ(plainCurrency(Currency::fromRaw(125000), it), "12,5");
+    EXPECT_EQ(plainCurrency(Currency(), it), "0");
+}
+
+TEST(Format, CurrencyFromDoubleRoundsTheDecimalHalfToEven)
+{
+    struct Case
+    {
+        double value;
+        qint64 raw;
+    };
+    const Case cases[] = {
+        {12.75, 127500}, {0.1 + 0.2, 3000},   {2.00005, 20000}, {2.00015, 20002},
+        {-2.00015, -20002}, {1e-9, 0},        {922337203685477.0, 9223372036854770000LL},
+    };
+    for (const Case &c : cases) {
+        const auto r = Currency::fromDouble(c.value);
+        ASSERT_TRUE(r.has_value()) << c.value;
+        EXPECT_EQ(r->raw(), c.raw) << c.value;
+    }
+    EXPECT_FALSE(Currency::fromDouble(1e300).has_value());
+    EXPECT_FALSE(Currency::fromDouble(std::nan("")).has_value());
+}
+
+TEST(Format, PlainNumbers)
+{
+    EXPECT_EQ(plainNumber(12.5, it), "12,5");
+    EXPECT_EQ(plainNumber(270.0, it), "270");
+    EXPECT_EQ(plainNumber(0.0, it), "0");
+    EXPECT_EQ(plainNumber(-0.0, it), "0");
+    EXPECT_EQ(plainNumber(0.1 + 0.2, it), "0,3");   // 15 significant digits
+    EXPECT_EQ(plainNumber(1234567.25, it), "1234567,25"); // no thousands separator
+}
+
+TEST(Format, ParsesTypedNumbers)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"12,50", 12.5},  {" 270 ", 270.0}, {"1.234,5", 1234.5}, {"-3", -3.0},
+        {"1e3", 1000.0},  {"", std::nullopt}, {"-", std::nullopt}, {"abc", std::nullopt},
+        {"1e400", std::nullopt}, {"12,5,3", std::nullopt}, {"12.5", 125.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), it), c.expected) << c.text;
+}
+
+TEST(Format, ValReadsLeadingDigits)
+{
+    struct Case
+    {
+        const char *text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"0040/2003", 40}, {"2004", 2004}, {"FA0003/2004", 0}, {"  12 34", 1234},
+        {"12.5kg", 12.5},  {"", 0},        {"-7", -7},         {"1e2", 100},
+        {"3e", 3},         {"'", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST(Format, DatesFollowBasicPatterns)
+{
+    const QDateTime dt = naiveDateTime(QDate(2004, 3, 5), QTime(9, 7, 0));
+    EXPECT_EQ(formatDate(dt, QStringLiteral("dd/mm/yyyy"), it), "05/03/2004");
+    EXPECT_EQ(formatDate(dt, QStringLiteral("hh:mm"), it), "09:07");
+    EXPECT_EQ(formatDate(dt, QStringLiteral("hh.mm"), it), "09.07");
+    EXPECT_EQ(formatDate(dt, QStringLiteral("d mmmm yyyy"), it), "5 marzo 2004");
+    EXPECT_EQ(formatDate(dt, QStringLiteral("dd_mmm_yyyy"), it), "05_mar_2004");
+}
+
+TEST(Format, ParsesAndStoresDates)
+{
+    const auto d = parseDateTime(QStringLiteral("05/03/2004"), it);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(toStorageText(*d), "2004-03-05 00:00:00");
+    EXPECT_EQ(toStorageText(*parseDateTime(QStringLiteral("05/03/2004 09:07"), it)),
+              "2004-03-05 09:07:00");
+    EXPECT_EQ(toStorageText(*parseDateTime(QStringLiteral("09:07"), it)), "1899-12-30 09:07:00");
+    EXPECT_FALSE(parseDateTime(QStringLiteral("31/02/2004"), it));
+    EXPECT_FALSE(parseDateTime(QStringLiteral("ieri"), it));
+    // A daylight-saving gap is no gap for a wall-clock value.
+    EXPECT_TRUE(parseDateTime(QStringLiteral("28/03/2004 02:30"), it));
+    EXPECT_EQ(fromStorageText(QStringLiteral("2004-03-05 09:07:00"))->time(), QTime(9, 7));
+    EXPECT_FALSE(fromStorageText(QStringLiteral("2004-13-05")));
+}

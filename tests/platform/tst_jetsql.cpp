@@ -1,1 +1,65 @@
+#include "platform/db/jetsql.h"
+
 #include <gtest/gtest.h>
+
+using db::jet::translate;
+
+TEST(JetSql, RewritesTheDialectOutsideLiterals)
+{
+    struct Case
+    {
+        const char *jet;
+        const char *sqlite;
+    };
+    const Case cases[] = {
+        {"SELECT TOP 1 [Elenco Contatti].[RagioneSociale] FROM [Elenco Contatti]",
+         "SELECT [Elenco Contatti].[RagioneSociale] FROM [Elenco Contatti] LIMIT 1"},
+        {"SELECT TOP 1 DirezioneContabile FROM [Fatture Dati]",
+         "SELECT DirezioneContabile FROM [Fatture Dati] LIMIT 1"},
+        {"SELECT DISTINCT TOP 5 a FROM t ORDER BY a;", "SELECT DISTINCT a FROM t ORDER BY a LIMIT 5;"},
+        {"SELECT x FROM (SELECT TOP 2 x FROM t ORDER BY x) AS s",
+         "SELECT x FROM (SELECT x FROM t ORDER BY x LIMIT 2) AS s"},
+        {"SELECT * from [Fatture Dati] WHERE [Data] Between #03/05/2004# And #12/31/2004#",
+         "SELECT * from [Fatture Dati] WHERE [Data] Between '2004-03-05 00:00:00' And "
+         "'2004-12-31 00:00:00'"},
+        {"SELECT * FROM t WHERE Ora = #09:07:00#", "SELECT * FROM t WHERE Ora = '1899-12-30 09:07:00'"},
+        {"DELETE * FROM [Fatture Dati] WHERE IDFATTURA = 3",
+         "DELETE  FROM [Fatture Dati] WHERE IDFATTURA = 3"},
+        {"UPDATE [Fatture Dati] SET [Fatture Dati].DirezioneContabile = 1;",
+         "UPDATE [Fatture Dati] SET DirezioneContabile = 1;"},
+        {"UPDATE t SET t.a = 1, [t].[b] = 'x.y' WHERE t.c = 2",
+         "UPDATE t SET a = 1, [b] = 'x.y' WHERE t.c = 2"},
+        {"SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS Anno",
+         "SELECT Max(Val(([Left](Numero,4)))) AS Ultimo, Val([Right](Numero,4)) AS Anno"},
+        {"SELECT a FROM t LEFT JOIN u ON t.id = u.id", "SELECT a FROM t LEFT JOIN u ON t.id = u.id"},
+        {"SELECT \"it's\" AS a", "SELECT 'it''s' AS a"},
+        // Values typed by a user stay exactly as they are.
+        {"SELECT * FROM t WHERE RagioneSociale = 'D''Angelo #1 TOP 1 [x] -- Left(y)'",
+         "SELECT * FROM t WHERE RagioneSociale = 'D''Angelo #1 TOP 1 [x] -- Left(y)'"},
+        {"SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'",
+         "SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'"},
+        {"SELECT [TOP 1] FROM [#01/01/2004#]", "SELECT [TOP 1] FROM [#01/01/2004#]"},
+    };
+    for (const Case &c : cases) {
+        const auto t = translate(QString::fromUtf8(c.jet));
+        EXPECT_EQ(t.sql, QString::fromUtf8(c.sqlite)) << c.jet;
+        EXPECT_TRUE(t.dropTarget.isEmpty()) << c.jet;
+    }
+}
+
+TEST(JetSql, ReportsDropTableTargets)
+{
+    EXPECT_EQ(translate(QStringLiteral("DROP TABLE [Vista sui documenti]")).dropTarget,
+              "Vista sui documenti");
+    EXPECT_EQ(translate(QStringLiteral("DROP TABLE [Elenco Unità di misura]")).dropTarget,
+              QString::fromUtf8("Elenco Unità di misura"));
+    EXPECT_EQ(translate(QStringLiteral("drop table Scadenzario_Documenti;")).dropTarget,
+              "Scadenzario_Documenti");
+    // Anything more than one name is not a plain drop.
+    EXPECT_TRUE(translate(QStringLiteral("DROP TABLE a; DROP TABLE b")).dropTarget.isEmpty());
+}
+
+TEST(JetSql, LeavesAnInvalidDateLiteralForTheEngineToRefuse)
+{
+    EXPECT_EQ(translate(QStringLiteral("SELECT #02/30/2004#")).sql, "SELECT #02/30/2004#");
+}

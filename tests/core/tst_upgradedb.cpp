@@ -1,0 +1,189 @@
+#include "core/gestioneerrore.h"
+#include "core/globals.h"
+#include "core/upgradedb.h"
+#include "platform/base/clock.h"
+#include "platform/base/format.h"
+#include "platform/db/dberror.h"
+#include "platform/db/recordset.h"
+#include "tests/support/testdb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Upgrade : public ::testing::Test
+{
+protected:
+    testdb::DeliveredDb db;
+    QStringList reports;
+
+    void SetUp() override
+    {
+        Connessione = db.connect();
+        setErrorReportSink([this](const QString &text) { reports << text; });
+    }
+    void TearDown() override
+    {
+        setErrorReportSink({});
+        Connessione = db::Connection();
+        qz::setClockForTesting({});
+    }
+
+    QStringList objects()
+    {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
+                               "AND name NOT LIKE 'sqlite%' ORDER BY name"),
+                Connessione);
+        QStringList names;
+        for (; !rs.eof(); rs.moveNext())
+            names << rs.field(QStringLiteral("name")).toString();
+        return names;
+    }
+
+    QStringList rows(const QString &sql, const QStringList &columns)
+    {
+        db::Recordset rs;
+        rs.open(sql, Connessione);
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList row;
+            for (const QString &c : columns)
+                row << rs.field(c).textOrEmpty();
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Two contacts, one causal, one type; documents of both directions and signs.
+    void fillDocuments()
+    {
+        db.exec(QStringLiteral(R"(
+            INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto) VALUES
+                (1, 'Rossi Srl', 'Cliente'), (2, 'Bianchi SpA', 'Fornitore');
+            INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita');
+            INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) VALUES (1, 'Fattura');
+            INSERT INTO [Fatture Dati] (IDFattura, Numero, IDTipoDocumento, IDContatto, IDCausale, Data,
+                    Scadenza, [Proprietà], TotaleFattura, DirezioneContabile) VALUES
+                (1, '0001/2004', 1, 1, 1, '2004-03-01 00:00:00', '2004-03-05 00:00:00', 'Uscita', 122, 1),
+                (2, '0002/2004', 1, 1, 1, '2004-03-02 00:00:00', '2004-03-01 00:00:00', 'Uscita', 61, -1),
+                (3, 'A-17', 1, 2, 1, '2004-03-03 00:00:00', '2004-03-20 00:00:00', 'Ingresso', 24.4, 1),
+                (4, 'A-18', 1, 2, 1, '2004-03-04 00:00:00', NULL, 'Ingresso', 12.2, -1),
+                (5, '0003/2004', 1, 1, 99, '2004-03-05 00:00:00', NULL, 'Uscita', 1, 1);
+            INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, PubblicosenzaIVA, IVA, IVA_calcolata,
+                    Prezzofinalenoiva, Prezzofinaleivato) VALUES
+                (1, 'A', 100, 22, 22, 100, 122),
+                (1, 'ZERO', 0, 22, 0, 0, 0),
+                (1, 'NEG', -10, 22, -2.2, -10, -12.2),
+                (2, 'B', 50, 22, 11, 50, 61),
+                (3, 'C', 20, 22, 4.4, 20, 24.4),
+                (4, 'D', 10, 22, 2.2, 10, 12.2);
+        )"));
+    }
+};
+
+} // namespace
+
+TEST_F(Upgrade, FreshDeliveredDatabaseGetsTheSixViewsSilently)
+{
+    UpgradeDB();
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+    const QStringList names = objects();
+    for (const char *view : {"VistaSuiDocumenti", "Scadenzario_Documenti", "VistaSullePrestazioniInFattura",
+                             "IVA_Documenti_Articoli_Ingresso", "IVA_Documenti_Articoli_Uscita",
+                             "IVA_Partita_non_ordinata"})
+        EXPECT_TRUE(names.contains(QLatin1String(view))) << view;
+    EXPECT_TRUE(exist_DirezioneContabile());
+    EXPECT_TRUE(exist_DirezioneContabileInVista());
+    EXPECT_TRUE(exist_VistaPrestazioni());
+    // The saved queries of the delivered database now open.
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Scadenzario]"), Connessione);
+    rs.open(QStringLiteral("SELECT * FROM [IVA_Partita]"), Connessione);
+}
+
+TEST_F(Upgrade, UpToDateDatabaseOnlyRunsTheDropsAndShowsNothing)
+{
+    UpgradeDB();
+    const QStringList before = objects();
+    db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (Numero, DirezioneContabile) VALUES ('x', -1)"));
+    UpgradeDB();
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(objects(), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DirezioneContabile FROM [Fatture Dati]"), {"DirezioneContabile"}),
+              QStringList{"-1"});
+}
+
+TEST_F(Upgrade, OldDatabaseGetsTheSignColumnAndLosesOldQueries)
+{
+    // An older release: no sign column, the old views under their old names, an old saved query.
+    testdb::DeliveredDb old;
+    old.exec(QString::fromUtf8(R"(
+        DROP VIEW [IVA_Partita]; DROP VIEW [Scadenzario];
+        CREATE TABLE f2 AS SELECT * FROM [Fatture Dati];
+        DROP TABLE [Fatture Dati];
+        CREATE TABLE [Fatture Dati] (IDFattura INTEGER PRIMARY KEY AUTOINCREMENT, Numero VARCHAR(20),
+            IDTipoDocumento INT, IDContatto INT, Data DATETIME, IDCausale INT, [Proprietà] VARCHAR(10));
+        DROP TABLE f2;
+        INSERT INTO [Fatture Dati] (Numero) VALUES ('0001/2003'), ('0002/2003');
+        CREATE VIEW [Vista sui documenti] AS SELECT Numero FROM [Fatture Dati];
+        CREATE VIEW [Elenco Clienti] AS SELECT * FROM [Elenco Contatti] WHERE TipoContatto = 'Cliente';
+        CREATE TABLE [Elenco Unità di misura] (ID INTEGER PRIMARY KEY, Nome TEXT);
+    )"));
+    Connessione = old.connect();
+    UpgradeDB();
+    // The new views over a table that lacks some of their columns fail to work, and only that:
+    // the sign column is there, the old objects are gone.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Numero, DirezioneContabile FROM [Fatture Dati] ORDER BY Numero"),
+                   {"Numero", "DirezioneContabile"}),
+              (QStringList{"0001/2003|1", "0002/2003|1"}));
+    const QStringList names = objects();
+    EXPECT_FALSE(names.contains(QLatin1String("Vista sui documenti")));
+    EXPECT_FALSE(names.contains(QLatin1String("Elenco Clienti")));
+    EXPECT_FALSE(names.contains(QString::fromUtf8("Elenco Unità di misura")));
+    EXPECT_TRUE(names.contains(QLatin1String("VistaSuiDocumenti")));
+}
+
+TEST_F(Upgrade, StaleViewUnderTheNewNameIsReportedAndTheRestGoesOn)
+{
+    db.exec(QStringLiteral("CREATE VIEW VistaSuiDocumenti AS SELECT Numero FROM [Fatture Dati]"));
+    UpgradeDB();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QLatin1String("Procedure         : Funzioni.UpgradeDB")));
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Error.Number      : %1").arg(db::err::Syntax)));
+    EXPECT_TRUE(exist_VistaPrestazioni());
+}
+
+TEST_F(Upgrade, WithoutAConnectionEveryStatementIsReported)
+{
+    Connessione = db::Connection();
+    UpgradeDB();
+    EXPECT_EQ(reports.size(), 21);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Error.Number      : -2147467259")));
+}
+
+TEST_F(Upgrade, ViewsKeepTheirMeaning)
+{
+    fillDocuments();
+    UpgradeDB();
+    ASSERT_TRUE(reports.isEmpty());
+    // Inner joins: the document whose causal is missing is in no list; newest first.
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [VistaSuiDocumenti]"), {"Numero", "RagioneSociale", "CAUSALE"}),
+              (QStringList{"A-18|Bianchi SpA|Vendita", "A-17|Bianchi SpA|Vendita",
+                           "0002/2004|Rossi Srl|Vendita", "0001/2004|Rossi Srl|Vendita"}));
+    // The sign table: credit with the sign, debit with minus the sign; totals <= 0 left out.
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [IVA_Partita_non_ordinata] ORDER BY IDFattura"),
+                   {"numero", "IVA_Storno", "Tipo_IVA_IO"}),
+              (QStringList{"0001/2004|-22|Iva a debito", "0002/2004|11|Iva a debito",
+                           "A-17|4,4|Iva a credito", "A-18|-2,2|Iva a credito"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
+                                  "From IVA_Partita Where IVA_Partita.Data BETWEEN #03/01/2004# And "
+                                  "#03/31/2004# GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY "
+                                  "IVA_Partita.Tipo_IVA_IO;"),
+                   {"SommaIVA", "Tipo_IVA_IO"}),
+              (QStringList{"2,2|Iva a credito", "-11|Iva a debito"}));
+    // Days left: 0 on the due date, negative once past, Null without one.
+    qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(18, 30)); });
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"), {"Numero", "GG mancanti"}),
+              (QStringList{"0001/2004|0", "0002/2004|-4", "A-17|15", "A-18|"}));
+}

@@ -54,6 +54,7 @@ CREATE TABLE [Fatture Dati] (
     Intestazione10 VARCHAR(255) COLLATE NOCASE
 );
 CREATE INDEX [Fatture Dati_Data] ON [Fatture Dati] (Data DESC, IDFattura DESC);
+CREATE INDEX [Fatture Dati_DataOra] ON [Fatture Dati] (Data DESC, Ora DESC);
 CREATE INDEX [Fatture Dati_Numero] ON [Fatture Dati] (Numero);
 CREATE INDEX [Fatture Dati_IDContatto] ON [Fatture Dati] (IDContatto);
 

@@ -15,6 +15,8 @@ namespace detail {
 
 Handle::~Handle()
 {
+    for (auto &[sql, stmt] : cache)
+        sqlite3_finalize(stmt);
     if (db)
         sqlite3_close_v2(db);
 }
@@ -75,6 +77,21 @@ sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **
         sqlite3_finalize(stmt);
         raise(handle, rc);
     }
+    return stmt;
+}
+
+sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql)
+{
+    const std::string key(sql.constData(), size_t(sql.size()));
+    if (const auto it = handle->cache.find(key); it != handle->cache.end())
+        return it->second;
+    if (handle->cache.size() >= 64) {
+        for (auto &[text, stmt] : handle->cache)
+            sqlite3_finalize(stmt);
+        handle->cache.clear();
+    }
+    sqlite3_stmt *stmt = prepare(handle, sql.constData(), int(sql.size()), nullptr);
+    handle->cache.emplace(key, stmt);
     return stmt;
 }
 

@@ -493,8 +493,7 @@ struct Recordset::Impl
         const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
                                    .arg(names.join(QLatin1String(", ")), jet::quoteIdentifier(table))
                                    .toUtf8();
-        detail::Statement stmt(detail::prepare(handle.get(), sql.constData(), int(sql.size()),
-                                               nullptr));
+        detail::CachedStatement stmt(handle.get(), sql);
         sqlite3_bind_int64(stmt, 1, key);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW)
@@ -536,8 +535,7 @@ struct Recordset::Impl
                           .arg(jet::quoteIdentifier(table), names.join(QLatin1String(", ")),
                                marks.join(QLatin1String(", ")));
             }
-            const QByteArray bytes = sql.toUtf8();
-            detail::Statement stmt(detail::prepare(h, bytes.constData(), int(bytes.size()), nullptr));
+            detail::CachedStatement stmt(h, sql.toUtf8());
             for (size_t i = 0; i < values.size(); ++i)
                 bind(stmt, int(i) + 1, values[i]);
             const int rc = sqlite3_step(stmt);
@@ -562,7 +560,7 @@ struct Recordset::Impl
                                      .arg(jet::quoteIdentifier(table), sets.join(QLatin1String(", ")))
                                      .arg(names.size() + 1)
                                      .toUtf8();
-        detail::Statement stmt(detail::prepare(h, bytes.constData(), int(bytes.size()), nullptr));
+        detail::CachedStatement stmt(h, bytes);
         for (size_t i = 0; i < values.size(); ++i)
             bind(stmt, int(i) + 1, values[i]);
         sqlite3_bind_int64(stmt, names.size() + 1, key);

@@ -1,0 +1,247 @@
+#include "platform/ini/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(u"quarzel.ini"_s);
+        ini.setFileName(path);
+    }
+
+    void put(const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QByteArray bytes() const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return f.readAll();
+    }
+
+    QStringList filesInFolder() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    QString path;
+    ini::IniFile ini;
+};
+
+TEST_F(IniFileTest, ValuesComeBackExactlyAsWritten)
+{
+    const QStringList values{
+        u" "_s,       u",Fattura"_s,   u",DDT ,Preventivo"_s,     u"  padded  "_s,
+        u"a=b;c#d"_s, u"\"quoted\""_s, u"\\n not a line break"_s, u"Città, Cittá € 日本"_s,
+        QString()};
+    for (const QString &value : values) {
+        ini.writeKey(u"Dati_Fattura"_s, u"Riga1"_s, value);
+        EXPECT_EQ(ini.readKey(u"Dati_Fattura"_s, u"Riga1"_s), value);
+        EXPECT_EQ(bytes(), "[Dati_Fattura]\nRiga1=" + value.toUtf8() + "\n");
+    }
+    EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s}); // no temporary left
+}
+
+TEST_F(IniFileTest, NamesMatchWithoutRegardToCase)
+{
+    put("[SetUp]\nOpenTimes=3\n[Città]\nÀrea=1\n");
+    EXPECT_EQ(ini.readKey(u"setup"_s, u"OPENTIMES"_s), u"3"_s);
+    EXPECT_EQ(ini.readKey(u"CITTÀ"_s, u"àrea"_s), u"1"_s);
+    ini.writeKey(u"SETUP"_s, u"opentimes"_s, u"4"_s);
+    // The key keeps the file's spelling and is not added a second time.
+    EXPECT_EQ(bytes(), "[SetUp]\nOpenTimes=4\n[Città]\nÀrea=1\n");
+}
+
+TEST_F(IniFileTest, MissingThingsReadAsEmpty)
+{
+    ini::IniFile unnamed;
+    EXPECT_EQ(unnamed.readKey(u"SetUp"_s, u"IVA"_s), QString());
+    EXPECT_THROW(unnamed.writeKey(u"SetUp"_s, u"IVA"_s, {}), ini::IniError);
+
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), QString()); // no file
+    put("[SetUp]\nIVA=20\n");
+    EXPECT_EQ(ini.readKey(u"Stampa"_s, u"IVA"_s), QString());
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"OpenTimes"_s), QString());
+    ini.deleteKey(u"Stampa"_s, u"margineSx"_s);
+    EXPECT_EQ(bytes(), "[SetUp]\nIVA=20\n");
+
+    ini::IniFile inFolder;
+    inFolder.setFileName(dir.filePath(u"missing/quarzel.ini"_s));
+    EXPECT_THROW(inFolder.writeKey(u"SetUp"_s, u"IVA"_s, {}), ini::IniError);
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine)
+{
+    const QByteArray original = "; settings of Quarzel!\n"
+                                "stray line\n"
+                                "[SetUp]\n"
+                                "OpenTimes =3\n"
+                                "; a comment at the end of SetUp\n"
+                                "\n"
+                                "[Stampa]\n"
+                                "margineSx=500\n";
+    put(original);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"4"_s);
+    ini.writeKey(u"SetUp"_s, u"IVA"_s, u"20"_s);
+    ini.writeKey(u"Remind"_s, u"LastBackupWarning"_s, u"01/02/2024"_s);
+    EXPECT_EQ(bytes(), "; settings of Quarzel!\n"
+                       "stray line\n"
+                       "[SetUp]\n"
+                       "OpenTimes =4\n"
+                       "IVA=20\n"
+                       "; a comment at the end of SetUp\n"
+                       "\n"
+                       "[Stampa]\n"
+                       "margineSx=500\n"
+                       "\n"
+                       "[Remind]\n"
+                       "LastBackupWarning=01/02/2024\n");
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"OpenTimes"_s), u"4"_s);
+
+    ini.deleteKey(u"SetUp"_s, u"IVA"_s);
+    ini.deleteKey(u"Remind"_s, u"LastBackupWarning"_s);
+    ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"3"_s);
+    EXPECT_EQ(bytes(), original + "\n[Remind]\n"); // a section emptied of its keys stays
+    EXPECT_EQ(QFile::permissions(path) & QFile::Permissions(0x7077),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
+}
+
+TEST_F(IniFileTest, EveryReadAndWriteGoesToTheFile)
+{
+    ini::IniFile other;
+    other.setFileName(path);
+    ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"1"_s);
+    EXPECT_EQ(other.readKey(u"SetUp"_s, u"OpenTimes"_s), u"1"_s);
+    put("[SetUp]\nOpenTimes=2\n");
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"OpenTimes"_s), u"2"_s);
+    other.writeKey(u"SetUp"_s, u"IVA"_s, u"22"_s);
+    ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"3"_s);
+    EXPECT_EQ(bytes(), "[SetUp]\nOpenTimes=3\nIVA=22\n");
+}
+
+// Damaged and unusual files: reads give "" for what cannot be read, writes
+// change their own line only, and everything else in the file survives.
+struct BadFile
+{
+    const char *name;
+    QByteArray content;
+    QString section, key, expected; // a read from the file as it stands
+    QByteArray afterWrite;          // the file after writing [SetUp] IVA=5 ("" = not checked)
+};
+
+TEST_F(IniFileTest, DamagedFilesKeepWhatTheyHold)
+{
+    const QByteArray zeros(4096, '\0');
+    const QByteArray big(10 * 1024 * 1024, 'x');
+    const QList<BadFile> cases{
+        {"empty", "", "SetUp", "IVA", "", "[SetUp]\nIVA=5\n"},
+        {"zero-filled", zeros, "SetUp", "IVA", "", zeros + "\n\n[SetUp]\nIVA=5\n"},
+        {"cut in a value", "[Stampa]\nmargineSx=50", "Stampa", "margineSx", "50",
+         "[Stampa]\nmargineSx=50\n\n[SetUp]\nIVA=5\n"},
+        {"cut in a header", "[SetUp]\nIVA=1\n[Sta", "Stampa", "margineSx", "",
+         "[SetUp]\nIVA=5\n[Sta"},
+        {"cut after a header", "[SetUp]", "SetUp", "IVA", "", "[SetUp]\nIVA=5\n"},
+        {"invalid UTF-8 value", "[SetUp]\nIVA=\xff\xfe\nOpenTimes=2\n", "SetUp", "IVA", "",
+         "[SetUp]\nIVA=5\nOpenTimes=2\n"},
+        {"invalid UTF-8 elsewhere", "[\xc3(]\nIVA=9\n[SetUp]\n\xff=1\nOpenTimes=2\n", "SetUp",
+         "OpenTimes", "2", "[\xc3(]\nIVA=9\n[SetUp]\n\xff=1\nOpenTimes=2\nIVA=5\n"},
+        {"Latin-1 text", "[Dati_Fattura]\nRiga1=Citt\xe0\n", "Dati_Fattura", "Riga1", "", ""},
+        {"byte order mark", "\xEF\xBB\xBF[SetUp]\nIVA=20\n", "SetUp", "IVA", "20",
+         "\xEF\xBB\xBF[SetUp]\nIVA=5\n"},
+        {"CR LF", "[Stampa]\r\nmargineSx=500\r\n", "Stampa", "margineSx", "500",
+         "[Stampa]\r\nmargineSx=500\r\n\r\n[SetUp]\r\nIVA=5\r\n"},
+        {"CR LF, new key", "[SetUp]\r\nOpenTimes=1\r\n\r\n[Stampa]\r\n", "SetUp", "OpenTimes", "1",
+         "[SetUp]\r\nOpenTimes=1\r\nIVA=5\r\n\r\n[Stampa]\r\n"},
+        {"duplicate keys and sections", "[SetUp]\nIVA=1\nIVA=2\n[setup]\nIVA=3\nOpenTimes=4\n",
+         "SetUp", "OpenTimes", "4", "[SetUp]\nIVA=5\nIVA=2\n[setup]\nIVA=3\nOpenTimes=4\n"},
+        {"a 10 MB line", "[Report_Path]\nDocumento1=" + big + "\n[SetUp]\nIVA=1\n", "SetUp", "IVA",
+         "1", "[Report_Path]\nDocumento1=" + big + "\n[SetUp]\nIVA=5\n"},
+        {"a 10 MB line without line end", "[SetUp]\n" + big, "SetUp", "IVA", "",
+         "[SetUp]\nIVA=5\n" + big},
+    };
+    for (const BadFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.content);
+        EXPECT_EQ(ini.readKey(c.section, c.key), c.expected);
+        EXPECT_EQ(bytes(), c.content);
+        ini.writeKey(u"SetUp"_s, u"IVA"_s, u"5"_s);
+        if (!c.afterWrite.isEmpty())
+            EXPECT_EQ(bytes(), c.afterWrite);
+        EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), u"5"_s);
+        ini.deleteKey(u"SetUp"_s, u"IVA"_s);
+        EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), QString());
+    }
+}
+
+TEST_F(IniFileTest, LongValueIsReadWhole)
+{
+    const QString big(10 * 1024 * 1024, QLatin1Char('y'));
+    ini.writeKey(u"Report_Path"_s, u"DocumentoDefault"_s, big);
+    EXPECT_EQ(ini.readKey(u"Report_Path"_s, u"DocumentoDefault"_s), big);
+}
+
+TEST_F(IniFileTest, DeleteRemovesEveryCopyOfTheKey)
+{
+    put("[Stampa]\nDocumento1=,DDT\nmargineSx=1\n[STAMPA]\ndocumento1=,Preventivo\n");
+    ini.deleteKey(u"Stampa"_s, u"Documento1"_s);
+    EXPECT_EQ(ini.readKey(u"Stampa"_s, u"Documento1"_s), QString());
+    EXPECT_EQ(bytes(), "[Stampa]\nmargineSx=1\n[STAMPA]\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNeverChanged)
+{
+    const QByteArray original = "[SetUp]\nIVA=20\n";
+    put(original);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), u"20"_s);
+    EXPECT_THROW(ini.writeKey(u"SetUp"_s, u"IVA"_s, u"22"_s), ini::IniError);
+    EXPECT_THROW(ini.deleteKey(u"SetUp"_s, u"IVA"_s), ini::IniError);
+    EXPECT_EQ(bytes(), original);
+    EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    put("[SetUp]\nIVA=20\n");
+    QFile::setPermissions(path, QFile::WriteOwner | QFile::WriteUser);
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), QString());
+    EXPECT_THROW(ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"1"_s), ini::IniError);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(bytes(), "[SetUp]\nIVA=20\n");
+}
+
+TEST_F(IniFileTest, TextThatWouldAddLinesIsRefused)
+{
+    const QByteArray original = "[Dati_Fattura]\nRiga1=Rossi\n";
+    put(original);
+    const QString section = u"Dati_Fattura"_s;
+    EXPECT_THROW(ini.writeKey(section, u"Riga1"_s, u"x\n[SetUp]\nIVA=99"_s), ini::IniError);
+    EXPECT_THROW(ini.writeKey(section, u"Riga1"_s, u"x\r"_s), ini::IniError);
+    EXPECT_THROW(ini.writeKey(section, u"Riga=1"_s, u"x"_s), ini::IniError);
+    EXPECT_THROW(ini.writeKey(u"A]\n[B"_s, u"Riga1"_s, u"x"_s), ini::IniError);
+    EXPECT_THROW(ini.writeKey(section, QString(), u"x"_s), ini::IniError);
+    EXPECT_EQ(bytes(), original);
+}
+
+} // namespace

@@ -85,7 +85,7 @@ void setIndirizzoForum(const QString &address)
     forum() = address;
 }
 
-QString IndirizzoForum()
+QString IndirizzoForumSegnalazioni()
 {
     return forum();
 }

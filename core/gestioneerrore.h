@@ -28,6 +28,7 @@ using CriticalBoxSink = std::function<void(const QString &title, const QString &
 void setCriticalBoxSink(CriticalBoxSink sink);
 void MostraErroreCritico(const QString &description, const QString &title = QString());
 
-// The support forum address printed at the end of the report (an installation setting).
+// The support forum address printed at the end of the report and named by the
+// error notice; start-up hands it the installation setting (installazione.h).
 void setIndirizzoForum(const QString &address);
-QString IndirizzoForum();
+QString IndirizzoForumSegnalazioni();

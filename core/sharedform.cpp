@@ -1,1 +1,47 @@
 #include "sharedform.h"
+
+#include "errormode.h"
+
+namespace SharedForm {
+
+namespace {
+
+PopupSink &popupSink()
+{
+    static PopupSink sink;
+    return sink;
+}
+
+} // namespace
+
+ini::IniFile &VX_ini_1()
+{
+    static ini::IniFile store;
+    return store;
+}
+
+void Ini_DeleteKey(const QString &Sezione, const QString &Chiave)
+{
+    ErrorMode onError(OnError::Pass, QStringLiteral("SharedForm"), QStringLiteral("Ini_DeleteKey"));
+    onError.run([&] { VX_ini_1().deleteKey(Sezione, Chiave); });
+}
+
+void ShowPopUpMessage(const QString &Testo, int Secondi, int Modo)
+{
+    ErrorMode onError(OnError::Ignore, QStringLiteral("SharedForm"),
+                      QStringLiteral("ShowPopUpMessage"));
+    try {
+        onError.run([&] {
+            if (popupSink())
+                popupSink()(Testo, Secondi, Modo);
+        });
+    } catch (...) {
+    }
+}
+
+void setPopupSink(PopupSink sink)
+{
+    popupSink() = std::move(sink);
+}
+
+} // namespace SharedForm

@@ -64,4 +64,7 @@ QString inputBox(QWidget *parent, const QString &prompt, const QString &title = 
 QString openFileName(QWidget *parent, const QString &title, const QString &directory,
                      const QString &filter);
 
+// The text as the real box shows it: a lone CR becomes a line break.
+QString displayText(const QString &text);
+
 } // namespace kit

@@ -103,7 +103,9 @@ void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
-void fnLeft(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// Left(text, n) and Right(text, n): n characters from one end.
+template<bool FromLeft>
+void fnSide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
@@ -112,19 +114,8 @@ void fnLeft(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     if (n < 0)
         return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
-    resultText(ctx, textArg(argv[0]).left(n));
-}
-
-void fnRight(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    qint64 n;
-    if (!countArg(ctx, argv[1], &n))
-        return;
-    if (n < 0)
-        return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
-    resultText(ctx, textArg(argv[0]).right(n));
+    const QString text = textArg(argv[0]);
+    resultText(ctx, FromLeft ? text.left(n) : text.right(n));
 }
 
 void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -269,8 +260,8 @@ void registerFunctions(Handle *handle)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const Fn functions[] = {
-        {"Val", 1, true, fnVal},           {"Left", 2, true, fnLeft},
-        {"Right", 2, true, fnRight},       {"Mid", 2, true, fnMid},
+        {"Val", 1, true, fnVal},           {"Left", 2, true, fnSide<true>},
+        {"Right", 2, true, fnSide<false>},       {"Mid", 2, true, fnMid},
         {"Mid", 3, true, fnMid},           {"CInt", 1, true, fnCInt},
         {"DateDiff", 3, true, fnDateDiff}, {"Now", 0, false, fnNow},
         {"like", 2, true, fnLike},         {"like", 3, true, fnLike},

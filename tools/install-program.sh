@@ -6,8 +6,15 @@
 #   tools/install-program.sh <build dir> <program folder>
 set -euo pipefail
 build="$1"
-dir="$2"
-mkdir -p "$dir/Report" "$dir/Export"
+mkdir -p "$2/Report" "$2/Export"
+# The data source names the database by its full path.
+dir="$(cd "$2" && pwd)"
+case "$dir" in
+*$'\n'* | *$'\r'*)
+    echo "install-program: the program's folder must not hold a line break" >&2
+    exit 1
+    ;;
+esac
 install -m 755 "$build/quarzel" "$dir/quarzel"
 if [ -d "$build/Report" ]; then
     cp -f "$build"/Report/*.rpx "$dir/Report/" 2>/dev/null || true
@@ -15,6 +22,8 @@ fi
 if [ ! -e "$dir/Quarzel.db" ]; then
     install -m 644 "$build/Quarzel.db" "$dir/Quarzel.db"
 fi
+# "odbcinst -q" looks among the user's and the system's data sources; "-i -s -h"
+# writes a user data source (the user's ~/.odbc.ini, or $ODBCINI).
 if ! odbcinst -q -s -n Quarzel >/dev/null 2>&1; then
     template="$(mktemp)"
     cat >"$template" <<INI

@@ -58,8 +58,8 @@ void restack()
 QWidget *createNotice(const PopupNotice &notice)
 {
     // A tool-tip window: never activated and never given the focus, on every platform.
-    auto *window = new QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    auto *window =
+        new QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setObjectName(QStringLiteral("PopupNotice"));
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose);

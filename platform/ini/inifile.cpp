@@ -55,6 +55,17 @@ QByteArrayView trimmedBytes(QByteArrayView bytes)
     return bytes.sliced(b, e - b);
 }
 
+// Names are trimmed of blanks and tabs, the same in the file and in a request.
+QString trimmedName(const QString &name)
+{
+    qsizetype b = 0, e = name.size();
+    while (b < e && (name[b] == QLatin1Char(' ') || name[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (name[e - 1] == QLatin1Char(' ') || name[e - 1] == QLatin1Char('\t')))
+        --e;
+    return name.mid(b, e - b);
+}
+
 void setName(Line &line, QByteArrayView raw)
 {
     const auto name = decodeUtf8(trimmedBytes(raw));
@@ -260,7 +271,7 @@ QString IniFile::readKey(const QString &section, const QString &key) const
         const auto bytes = load(m_fileName);
         if (!bytes)
             return QString();
-        const QString s = section.trimmed(), k = key.trimmed();
+        const QString s = trimmedName(section), k = trimmedName(key);
         Scanner scanner(*bytes);
         Line line;
         bool inSection = false;
@@ -282,7 +293,7 @@ QString IniFile::readKey(const QString &section, const QString &key) const
 
 void IniFile::writeKey(const QString &section, const QString &key, const QString &value)
 {
-    const QString s = section.trimmed(), k = key.trimmed();
+    const QString s = trimmedName(section), k = trimmedName(key);
     checkNames(s, k);
     if (!fitsOnOneLine(value))
         throw IniError("settings file: a value cannot hold a line break");
@@ -318,7 +329,7 @@ void IniFile::writeKey(const QString &section, const QString &key, const QString
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     QByteArray bytes = loadForWriting(m_fileName);
-    const KeyPlaces places = findKey(bytes, section.trimmed(), key.trimmed());
+    const KeyPlaces places = findKey(bytes, trimmedName(section), trimmedName(key));
     if (places.keys.isEmpty())
         return;
     for (qsizetype i = places.keys.size() - 1; i >= 0; --i) {

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <QStringList>
+
 #include <vector>
 
 namespace db::jet {
@@ -158,6 +160,65 @@ QString unbracket(const Token &t)
     return t.text;
 }
 
+// The column names Jet gives the items of a SELECT list starting at `select`:
+// the alias after AS, or the last name of a (qualified) column. Empty when an
+// item is anything else (an expression without alias, or *).
+QStringList selectListNames(const std::vector<Token> &tokens, size_t select)
+{
+    if (select >= tokens.size() || !isWord(tokens[select], "SELECT"))
+        return {};
+    size_t i = nextSolid(tokens, select + 1);
+    if (i < tokens.size() && (isWord(tokens[i], "DISTINCT") || isWord(tokens[i], "ALL")))
+        i = nextSolid(tokens, i + 1);
+    if (i < tokens.size() && isWord(tokens[i], "TOP"))
+        i = nextSolid(tokens, nextSolid(tokens, i + 1) + 1);
+    QStringList names;
+    std::vector<const Token *> item;
+    int depth = 0;
+    auto finish = [&]() -> bool {
+        if (item.empty())
+            return false;
+        const size_t n = item.size();
+        if (n >= 3 && isWord(*item[n - 2], "AS")
+            && (item[n - 1]->type == Tok::Word || item[n - 1]->type == Tok::Bracket)) {
+            names << unbracket(*item[n - 1]);
+        } else {
+            // name ( . name )*
+            for (size_t k = 0; k < n; ++k) {
+                const bool wantName = k % 2 == 0;
+                const Token &t = *item[k];
+                if (wantName && !(t.type == Tok::Word || t.type == Tok::Bracket))
+                    return false;
+                if (!wantName && !isPunct(t, '.'))
+                    return false;
+            }
+            if (n % 2 == 0)
+                return false;
+            names << unbracket(*item[n - 1]);
+        }
+        item.clear();
+        return true;
+    };
+    for (; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.type == Tok::Space || t.text.isEmpty())
+            continue;
+        if (isPunct(t, '('))
+            ++depth;
+        else if (isPunct(t, ')'))
+            --depth;
+        if (depth == 0 && isWord(t, "FROM"))
+            return finish() ? names : QStringList();
+        if (depth == 0 && isPunct(t, ',')) {
+            if (!finish())
+                return {};
+            continue;
+        }
+        item.push_back(&t);
+    }
+    return {};
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString &name)
@@ -238,6 +299,26 @@ Translation translate(const QString &jetSql)
             const size_t paren = nextSolid(tokens, i + 1);
             if (paren < tokens.size() && isPunct(tokens[paren], '('))
                 tokens[i].text = QLatin1Char('[') + tokens[i].text + QLatin1Char(']');
+        }
+    }
+
+    // CREATE VIEW name AS SELECT ...: Jet names each column after its field or
+    // alias. SQLite, over a parenthesised join, would name some "Indirizzo:1";
+    // give it Jet's names as the view's column list.
+    if (first < tokens.size() && isWord(tokens[first], "CREATE")) {
+        const size_t kw = nextSolid(tokens, first + 1);
+        const size_t name = kw < tokens.size() ? nextSolid(tokens, kw + 1) : kw;
+        const size_t as = name < tokens.size() ? nextSolid(tokens, name + 1) : name;
+        if (kw < tokens.size() && isWord(tokens[kw], "VIEW") && as < tokens.size()
+            && isWord(tokens[as], "AS")) {
+            const QStringList names = selectListNames(tokens, nextSolid(tokens, as + 1));
+            if (!names.isEmpty()) {
+                QStringList quoted;
+                for (const QString &n : names)
+                    quoted << quoteIdentifier(n);
+                tokens[name].text += QLatin1Char('(') + quoted.join(QLatin1String(", "))
+                                     + QLatin1Char(')');
+            }
         }
     }
 

@@ -593,6 +593,9 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     detail::Statement stmt(detail::prepare(handle.get(), bytes.constData(), int(bytes.size()), nullptr));
     if (!stmt.stmt)
         throw DbError(err::Syntax, QStringLiteral("The query is empty."));
+    // The first step comes before the columns are described: a schema changed by
+    // another connection since the statement was prepared is only seen then.
+    int rc = sqlite3_step(stmt);
     const int ncols = sqlite3_column_count(stmt);
     fresh->columns.resize(size_t(ncols));
     for (int c = 0; c < ncols; ++c) {
@@ -607,9 +610,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
         }
         describeType(col);
     }
-    int rc;
-    std::vector<Cell> row(size_t(ncols));
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         fresh->cells.resize(fresh->cells.size() + size_t(ncols));
         fresh->storeRow(stmt, &fresh->cells[fresh->cells.size() - size_t(ncols)]);
         ++fresh->rows;

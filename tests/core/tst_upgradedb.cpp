@@ -95,11 +95,32 @@ TEST_F(Upgrade, FreshDeliveredDatabaseGetsTheSixViewsSilently)
         EXPECT_TRUE(names.contains(QLatin1String(view))) << view;
     EXPECT_TRUE(exist_DirezioneContabile());
     EXPECT_TRUE(exist_DirezioneContabileInVista());
+    // The documents view has the 41 columns under their own names, none renamed by the
+    // nested joins (the address columns exist in two of its tables).
+    db::Recordset view;
+    view.open(QStringLiteral("SELECT * FROM [VistaSuiDocumenti]"), Connessione);
+    ASSERT_EQ(view.fieldCount(), 41);
+    for (const char *name : {"Numero", "TipoDocumento", "RagioneSociale", "CAUSALE", "PartitaIVA",
+                             "Indirizzo", "Città", "Provincia", "CAP", "DestinazioneAggiuntiva_Cittá",
+                             "DirezioneContabile"})
+        EXPECT_GE(view.fieldIndex(QString::fromUtf8(name)), 0) << name;
     EXPECT_TRUE(exist_VistaPrestazioni());
     // The saved queries of the delivered database now open.
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT * FROM [Scadenzario]"), Connessione);
     rs.open(QStringLiteral("SELECT * FROM [IVA_Partita]"), Connessione);
+}
+
+TEST_F(Upgrade, AnotherConnectionSeesARecreatedViewsColumns)
+{
+    db::Connection other = db.connect();
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), other);
+    Connessione.execute(QStringLiteral("DROP TABLE [Vista su Fatture Pagamenti]"));
+    Connessione.execute(QStringLiteral("CREATE VIEW [Vista su Fatture Pagamenti] AS SELECT IDFattura AS Nuova "
+                                       "FROM [Fatture Pagamenti]"));
+    rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), other);
+    EXPECT_EQ(rs.fieldName(0), "Nuova");
 }
 
 TEST_F(Upgrade, UpToDateDatabaseOnlyRunsTheDropsAndShowsNothing)

@@ -63,3 +63,19 @@ TEST(JetSql, LeavesAnInvalidDateLiteralForTheEngineToRefuse)
 {
     EXPECT_EQ(translate(QStringLiteral("SELECT #02/30/2004#")).sql, "SELECT #02/30/2004#");
 }
+
+TEST(JetSql, ViewsGetTheColumnNamesJetGivesThem)
+{
+    EXPECT_EQ(translate(QStringLiteral("CREATE VIEW v AS SELECT [T].Numero, u.[Città], x AS [GG mancanti], "
+                                       "(a * -1 * b)  as IVA_Storno, [Proprietà]='Ingresso' AS Proprieta "
+                                       "FROM T, u"))
+                  .sql,
+              QString::fromUtf8("CREATE VIEW v(\"Numero\", \"Città\", \"GG mancanti\", \"IVA_Storno\", "
+                                "\"Proprieta\") AS SELECT [T].Numero, u.[Città], x AS [GG mancanti], "
+                                "(a * -1 * b)  as IVA_Storno, [Proprietà]='Ingresso' AS Proprieta FROM T, u"));
+    // An expression without a name, or *, leaves the naming to the engine.
+    EXPECT_EQ(translate(QStringLiteral("CREATE VIEW v AS SELECT a + 1 FROM t")).sql,
+              "CREATE VIEW v AS SELECT a + 1 FROM t");
+    EXPECT_EQ(translate(QStringLiteral("CREATE VIEW v AS SELECT * FROM t")).sql,
+              "CREATE VIEW v AS SELECT * FROM t");
+}

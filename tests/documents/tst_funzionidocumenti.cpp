@@ -98,7 +98,7 @@ void expectEmpty(const Documento &d)
 // Disabled until VistaSuiDocumenti names its columns as the documents table
 // does: SQLite calls the address columns that the nested join shares with the
 // contacts table "PartitaIVA:1", "Indirizzo:1", "Città:1", "Provincia:1", "CAP:1".
-TEST_F(FunzioniDocumentiTest, DISABLED_ReaderFillsEveryField)
+TEST_F(FunzioniDocumentiTest, ReaderFillsEveryField)
 {
     doc(7, "0001/2004", "Uscita", 1,
         ", Data, DataSpedizione, Corriere, Scadenza, Stato, Costospedizione, Indirizzo, [Città], "
@@ -168,7 +168,7 @@ TEST_F(FunzioniDocumentiTest, ReaderGivesTheEmptyRecordWithoutARow)
 }
 
 // Disabled for the view's column names, as above.
-TEST_F(FunzioniDocumentiTest, DISABLED_ReaderNullsAndCodes)
+TEST_F(FunzioniDocumentiTest, ReaderNullsAndCodes)
 {
     struct Case
     {
@@ -212,7 +212,7 @@ TEST_F(FunzioniDocumentiTest, DISABLED_ReaderNullsAndCodes)
 }
 
 // Disabled for the view's column names, as above.
-TEST_F(FunzioniDocumentiTest, DISABLED_ReaderSkipsANullNumber)
+TEST_F(FunzioniDocumentiTest, ReaderSkipsANullNumber)
 {
     db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], IDContatto, "
             "IDTipoDocumento, IDCausale, Colli, Intestazione10, DirezioneContabile) "
@@ -229,7 +229,7 @@ TEST_F(FunzioniDocumentiTest, DISABLED_ReaderSkipsANullNumber)
 }
 
 // Disabled for the view's column names, as above.
-TEST_F(FunzioniDocumentiTest, DISABLED_ReaderStopsAtColliOutOfRange)
+TEST_F(FunzioniDocumentiTest, ReaderStopsAtColliOutOfRange)
 {
     doc(6, "0006/2004", "Uscita", 1,
         ", [Città], Provincia, CAP, PartitaIVA, Colli, Ora, Porto, TotaleFattura, "
@@ -291,7 +291,7 @@ TEST_F(FunzioniDocumentiTest, IdOfADocument)
 }
 
 // Disabled for the view's column names, as above.
-TEST_F(FunzioniDocumentiTest, DISABLED_DocumentByNumberOrId)
+TEST_F(FunzioniDocumentiTest, DocumentByNumberOrId)
 {
     doc(1, "F/10", "Ingresso", 3);
     doc(2, "F/10", "Ingresso", 4);

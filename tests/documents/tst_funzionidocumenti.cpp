@@ -95,9 +95,8 @@ void expectEmpty(const Documento &d)
 
 } // namespace
 
-// Disabled until VistaSuiDocumenti names its columns as the documents table
-// does: SQLite calls the address columns that the nested join shares with the
-// contacts table "PartitaIVA:1", "Indirizzo:1", "Città:1", "Provincia:1", "CAP:1".
+// The address columns exist in the contacts table too: the reader must get the
+// document's own, under their own names.
 TEST_F(FunzioniDocumentiTest, ReaderFillsEveryField)
 {
     doc(7, "0001/2004", "Uscita", 1,
@@ -167,7 +166,6 @@ TEST_F(FunzioniDocumentiTest, ReaderGivesTheEmptyRecordWithoutARow)
     EXPECT_TRUE(reports.isEmpty()) << allReports().toStdString();
 }
 
-// Disabled for the view's column names, as above.
 TEST_F(FunzioniDocumentiTest, ReaderNullsAndCodes)
 {
     struct Case
@@ -211,7 +209,6 @@ TEST_F(FunzioniDocumentiTest, ReaderNullsAndCodes)
     EXPECT_TRUE(reports.isEmpty()) << allReports().toStdString();
 }
 
-// Disabled for the view's column names, as above.
 TEST_F(FunzioniDocumentiTest, ReaderSkipsANullNumber)
 {
     db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], IDContatto, "
@@ -228,7 +225,6 @@ TEST_F(FunzioniDocumentiTest, ReaderSkipsANullNumber)
     EXPECT_TRUE(reports.isEmpty()) << allReports().toStdString();
 }
 
-// Disabled for the view's column names, as above.
 TEST_F(FunzioniDocumentiTest, ReaderStopsAtColliOutOfRange)
 {
     doc(6, "0006/2004", "Uscita", 1,
@@ -290,7 +286,6 @@ TEST_F(FunzioniDocumentiTest, IdOfADocument)
     EXPECT_TRUE(reports.isEmpty()) << allReports().toStdString();
 }
 
-// Disabled for the view's column names, as above.
 TEST_F(FunzioniDocumentiTest, DocumentByNumberOrId)
 {
     doc(1, "F/10", "Ingresso", 3);

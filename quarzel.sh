@@ -5,6 +5,7 @@
 #   ./quarzel.sh run    install the Debian packages, build, install into the
 #                       program's folder ($QUARZEL_DIR, default ~/Quarzel) and start
 #   ./quarzel.sh test   install the Debian packages, build and run all tests
+#   ./quarzel.sh fuzz   a short fuzz run of the settings file parser
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,9 +22,12 @@ packages=(
     poppler-utils xvfb xauth
 )
 
+# Only for the tests: clang builds the settings store's fuzz target.
+test_packages=(clang)
+
 install_packages() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -46,14 +50,23 @@ run)
     exec "$program_dir/quarzel"
     ;;
 test)
-    install_packages
+    install_packages "${test_packages[@]}"
     build -DQUARZEL_BUILD_TESTS=ON
     export QT_QPA_PLATFORM=offscreen
     cd "$build"
     ctest --output-on-failure -j "$(nproc)"
     ;;
+fuzz)
+    # A short run of the settings store's parser under libFuzzer (CI runs it).
+    install_packages "${test_packages[@]}"
+    cmake -S "$here" -B "$build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+        -DQUARZEL_BUILD_FUZZ=ON -DQUARZEL_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build-fuzz" --target fuzz_inifile
+    "$build-fuzz/tests/fuzz_inifile" -max_total_time="${QUARZEL_FUZZ_SECONDS:-20}" -max_len=4096 \
+        2>&1 | tail -n 2
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|fuzz" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,208 @@
+#include "report.h"
+
+#include "layoutfile.h"
+#include "paginator.h"
+#include "reporterror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace report {
+
+namespace {
+constexpr qint64 MaxLayoutBytes = 32 * 1024 * 1024;
+}
+
+QSize PageSettings::paperSize() const
+{
+    QSize size;
+    switch (paper) {
+    case Paper::A4:
+        size = QSize(11906, 16838);
+        break;
+    case Paper::A5:
+        size = QSize(8391, 11906);
+        break;
+    case Paper::Letter:
+        size = QSize(12240, 15840);
+        break;
+    }
+    return landscape ? size.transposed() : size;
+}
+
+Report::Report(QString caption)
+    : m_caption(std::move(caption))
+{}
+
+Report::~Report() = default;
+
+void Report::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    touch();
+}
+
+void Report::loadLayout(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        throw ReportError(err::FileNotFound, QStringLiteral("File non trovato: %1").arg(path));
+    if (info.size() > MaxLayoutBytes)
+        throw ReportError(err::InvalidLayout,
+                          QStringLiteral("Il file %1 è troppo grande per un layout").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(
+            err::FileNotFound,
+            QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
+    loadLayoutText(file.readAll());
+}
+
+void Report::loadLayoutText(const QByteArray &xml)
+{
+    layout::Layout layout = layout::parse(xml);
+    m_pageSettings = layout.page;
+    adopt(std::move(layout.sections));
+}
+
+void Report::adopt(std::vector<std::unique_ptr<Section>> sections)
+{
+    for (auto &s : m_sections)
+        s->setReport(nullptr);
+    m_sections = std::move(sections);
+    for (auto &s : m_sections)
+        s->setReport(this);
+    touch();
+}
+
+Section *Report::section(const QString &name) const
+{
+    for (const auto &s : m_sections) {
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            return s.get();
+    }
+    return nullptr;
+}
+
+Section *Report::section(SectionType type) const
+{
+    for (const auto &s : m_sections) {
+        if (s->type() == type)
+            return s.get();
+    }
+    return nullptr;
+}
+
+Section &Report::addSection(SectionType type, const QString &name, int height)
+{
+    auto s = std::make_unique<Section>(type, name, height);
+    if (section(type) || section(s->name()))
+        throw ReportError(err::InvalidLayout,
+                          QStringLiteral("La sezione %1 esiste già").arg(s->name()));
+    s->setReport(this);
+    const auto at = std::find_if(m_sections.begin(), m_sections.end(),
+                                 [type](const auto &other) { return other->type() > type; });
+    Section &added = **m_sections.insert(at, std::move(s));
+    touch();
+    return added;
+}
+
+void Report::clear()
+{
+    adopt({});
+}
+
+Control *Report::control(const QString &name) const
+{
+    for (const auto &s : m_sections) {
+        if (Control *c = s->control(name))
+            return c;
+    }
+    return nullptr;
+}
+
+Label *Report::label(const QString &name) const
+{
+    Control *c = control(name);
+    return c && c->type() == ControlType::Label ? static_cast<Label *>(c) : nullptr;
+}
+
+Field *Report::field(const QString &name) const
+{
+    Control *c = control(name);
+    return c && c->type() == ControlType::Field ? static_cast<Field *>(c) : nullptr;
+}
+
+DataControl *Report::dataControl() const
+{
+    const Section *detail = section(SectionType::Detail);
+    if (!detail)
+        return nullptr;
+    for (const auto &c : detail->controls()) {
+        if (c->type() == ControlType::DataControl)
+            return static_cast<DataControl *>(c.get());
+    }
+    return nullptr;
+}
+
+bool Report::setProperty(const QString &sectionName, const QString &controlName,
+                         const QString &property, const QVariant &value)
+{
+    const Section *s = section(sectionName);
+    Control *c = s ? s->control(controlName) : nullptr;
+    return c && c->setProperty(property, value);
+}
+
+QVariant Report::property(const QString &sectionName, const QString &controlName,
+                          const QString &property) const
+{
+    const Section *s = section(sectionName);
+    const Control *c = s ? s->control(controlName) : nullptr;
+    return c ? c->property(property) : QVariant();
+}
+
+void Report::setDetailFormat(std::function<void()> handler)
+{
+    m_detailFormat = std::move(handler);
+    touch();
+}
+
+void Report::run()
+{
+    if (m_running)
+        throw ReportError(err::InvalidValue,
+                          QStringLiteral("Il report %1 è già in esecuzione").arg(m_caption));
+    m_running = true;
+    try {
+        Paginator paginator(*this);
+        m_pages = paginator.run(m_detailFormat);
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
+    m_running = false;
+    // What the format handler changed during the run belongs to the run.
+    m_runGeneration = m_generation;
+    m_runPageSettings = m_pageSettings;
+}
+
+bool Report::isCurrent() const
+{
+    return m_pages && m_generation == m_runGeneration && m_pageSettings == m_runPageSettings;
+}
+
+void Report::exportPdf(const QString &path)
+{
+    if (!isCurrent())
+        run();
+    report::exportPdf(*m_pages, path);
+}
+
+void Report::exportRtf(const QString &path)
+{
+    if (!isCurrent())
+        run();
+    report::exportRtf(*m_pages, path);
+}
+
+} // namespace report

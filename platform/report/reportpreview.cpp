@@ -1,0 +1,133 @@
+#include "reportpreview.h"
+
+#include "pagepainter.h"
+#include "report.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStyle>
+#include <QToolBar>
+
+namespace report {
+
+ReportPreview::ReportPreview(std::shared_ptr<const Pages> pages, const QString &caption,
+                             QWidget *parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_pages(std::move(pages))
+    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+    const QSize portrait = m_pages->landscape ? m_pages->paper.transposed() : m_pages->paper;
+    m_printer->setPageLayout(QPageLayout(
+        QPageSize(QSizeF(portrait.width() / 20.0, portrait.height() / 20.0), QPageSize::Point),
+        m_pages->landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    m_printer->setFullPage(true);
+    m_printer->setDocName(caption);
+
+    m_view = new QPrintPreviewWidget(m_printer.get(), this);
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
+    setCentralWidget(m_view);
+    createActions();
+    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_view->updatePreview();
+    resize(900, 1000);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::createActions()
+{
+    auto *bar = addToolBar(tr("Anteprima"));
+    bar->setMovable(false);
+    auto add = [this, bar](const char *name, const QString &text, QStyle::StandardPixmap icon,
+                           auto slot) {
+        QAction *a = bar->addAction(style()->standardIcon(icon), text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("first", tr("Prima pagina"), QStyle::SP_MediaSkipBackward, [this] { setCurrentPage(1); });
+    add("previous", tr("Pagina precedente"), QStyle::SP_ArrowLeft,
+        [this] { setCurrentPage(currentPage() - 1); });
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setMinimumWidth(120);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    bar->addWidget(m_pageLabel);
+    add("next", tr("Pagina successiva"), QStyle::SP_ArrowRight,
+        [this] { setCurrentPage(currentPage() + 1); });
+    add("last", tr("Ultima pagina"), QStyle::SP_MediaSkipForward,
+        [this] { setCurrentPage(pageCount()); });
+    bar->addSeparator();
+    add("zoomIn", tr("Ingrandisci"), QStyle::SP_ArrowUp, [this] { m_view->zoomIn(); });
+    add("zoomOut", tr("Riduci"), QStyle::SP_ArrowDown, [this] { m_view->zoomOut(); });
+    add("fitWidth", tr("Adatta alla larghezza"), QStyle::SP_TitleBarMaxButton,
+        [this] { m_view->fitToWidth(); });
+    add("fitPage", tr("Pagina intera"), QStyle::SP_TitleBarNormalButton,
+        [this] { m_view->fitInView(); });
+    bar->addSeparator();
+    add("print", tr("Stampa..."), QStyle::SP_DialogSaveButton, [this] { print(); });
+}
+
+QAction *ReportPreview::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+int ReportPreview::pageCount() const
+{
+    return m_view->pageCount();
+}
+
+int ReportPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
+
+void ReportPreview::setCurrentPage(int page)
+{
+    m_view->setCurrentPage(qBound(1, page, qMax(1, pageCount())));
+    updatePageLabel();
+}
+
+void ReportPreview::updatePageLabel()
+{
+    if (m_pageLabel)
+        m_pageLabel->setText(tr("Pagina %1 di %2").arg(currentPage()).arg(pageCount()));
+}
+
+void ReportPreview::paintPages(QPrinter *printer)
+{
+    QPainter painter(printer);
+    PagePainter::beginTwips(painter, printer->resolution(), printer->resolution());
+    const PagePainter pages(*m_pages);
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (i > 0)
+            printer->newPage();
+        pages.paint(painter, i);
+    }
+}
+
+void ReportPreview::print()
+{
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setWindowTitle(tr("Stampa %1").arg(windowTitle()));
+    if (dialog.exec() == QDialog::Accepted)
+        paintPages(m_printer.get());
+}
+
+ReportPreview *showPreview(Report &report, QWidget *parent)
+{
+    if (!report.isCurrent())
+        report.run();
+    auto *preview = new ReportPreview(report.pages(), report.caption(), parent);
+    preview->show();
+    return preview;
+}
+
+} // namespace report

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "pages.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace report {
+
+class Report;
+
+// The preview window of a report: not modal, titled with the report's
+// caption, with page navigation, zoom and printing. It keeps its own copy of
+// the pages, so it stays usable after the report is discarded or run again.
+class ReportPreview : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    ReportPreview(std::shared_ptr<const Pages> pages, const QString &caption,
+                  QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const;
+    int currentPage() const; // 1-based
+    void setCurrentPage(int page);
+    QPrintPreviewWidget *view() const { return m_view; }
+    QAction *action(const QString &objectName) const;
+
+public slots:
+    void print();
+
+private:
+    void createActions();
+    void updatePageLabel();
+    void paintPages(QPrinter *printer);
+
+    std::shared_ptr<const Pages> m_pages;
+    std::unique_ptr<QPrinter> m_printer;
+    QPrintPreviewWidget *m_view = nullptr;
+    QLabel *m_pageLabel = nullptr;
+};
+
+// Show: runs the report when it is not current and opens its preview window;
+// returns at once. The window deletes itself when closed.
+ReportPreview *showPreview(Report &report, QWidget *parent = nullptr);
+
+} // namespace report

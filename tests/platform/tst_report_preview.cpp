@@ -1,0 +1,103 @@
+// The preview window opens offscreen, with no printer, and outlives its report.
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "tests/support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintPreviewWidget>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+class ReportPreviewWindow : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void SetUp() override
+    {
+        QString sql = QStringLiteral("CREATE TABLE Righe (N INT);");
+        for (int n = 1; n <= 30; ++n)
+            sql += QStringLiteral("INSERT INTO Righe VALUES (%1);").arg(n);
+        db.exec(sql);
+    }
+
+    // Thirty rows of 1000 twips: three pages.
+    static std::unique_ptr<Report> threePages()
+    {
+        auto r = std::make_unique<Report>(QStringLiteral("Riepilogo IVA..."));
+        r->addSection(SectionType::ReportHeader, QString(), 1000)
+            .addLabel(QStringLiteral("Titolo"), QRect(0, 0, 5000, 300), QStringLiteral("Titolo"));
+        Section &detail = r->addSection(SectionType::Detail, QString(), 1000);
+        detail.addField(QStringLiteral("Numero"), QRect(0, 0, 1000, 300), QStringLiteral("N"));
+        DataControl &data = detail.addDataControl();
+        data.setDataSourceName(QStringLiteral("Quarzel"));
+        data.setSource(QStringLiteral("SELECT * FROM Righe ORDER BY N"));
+        r->addSection(SectionType::PageFooter, QString(), 600)
+            .addField(QStringLiteral("Pagine"), QRect(0, 0, 1000, 300))
+            .setSummary(Summary::PageCount);
+        return r;
+    }
+
+    testdb::DeliveredDb db;
+};
+
+TEST_F(ReportPreviewWindow, OpensWithoutPrinterTitledWithTheCaption)
+{
+    auto r = threePages();
+    ReportPreview *preview = showPreview(*r);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_EQ(preview->windowTitle(), "Riepilogo IVA...");
+    EXPECT_TRUE(r->isCurrent());
+    ASSERT_EQ(preview->pageCount(), 3);
+    EXPECT_EQ(preview->currentPage(), 1);
+
+    preview->action(QStringLiteral("next"))->trigger();
+    EXPECT_EQ(preview->currentPage(), 2);
+    preview->action(QStringLiteral("last"))->trigger();
+    EXPECT_EQ(preview->currentPage(), 3);
+    preview->action(QStringLiteral("next"))->trigger();
+    EXPECT_EQ(preview->currentPage(), 3);
+    preview->action(QStringLiteral("first"))->trigger();
+    EXPECT_EQ(preview->currentPage(), 1);
+
+    const qreal zoom = preview->view()->zoomFactor();
+    preview->action(QStringLiteral("zoomIn"))->trigger();
+    EXPECT_GT(preview->view()->zoomFactor(), zoom);
+    preview->action(QStringLiteral("fitPage"))->trigger();
+    EXPECT_EQ(preview->view()->zoomMode(), QPrintPreviewWidget::FitInView);
+
+    // The report can be discarded and made afresh while its preview stays open.
+    r.reset();
+    preview->action(QStringLiteral("zoomOut"))->trigger();
+    preview->view()->updatePreview();
+    EXPECT_EQ(preview->pageCount(), 3);
+}
+
+TEST_F(ReportPreviewWindow, ShowRunsAgainOnlyWhenTheReportChanged)
+{
+    auto r = threePages();
+    r->run();
+    const auto pages = r->pages();
+    showPreview(*r)->close();
+    EXPECT_EQ(r->pages(), pages);
+    r->label(QStringLiteral("Titolo"))->setCaption(QStringLiteral("Altro titolo"));
+    ReportPreview *second = showPreview(*r);
+    EXPECT_NE(r->pages(), pages);
+    EXPECT_EQ(r->pages()->pages[0].items[0].text, "Altro titolo");
+    EXPECT_EQ(second->pageCount(), 3);
+}
+
+} // namespace

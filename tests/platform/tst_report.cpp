@@ -206,6 +206,21 @@ TEST_F(ReportTest, AFailedLoadKeepsThePreviousDesign)
     }
 }
 
+TEST_F(ReportTest, TheExampleOfTheLayoutDocumentLoads)
+{
+    QFile doc(QStringLiteral(QUARZEL_DOCS_DIR "/report-layouts.md"));
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QByteArray text = doc.readAll();
+    const qsizetype example = text.indexOf("## Example");
+    const qsizetype begin = text.indexOf("```xml\n", example) + 7;
+    const qsizetype end = text.indexOf("```", begin);
+    ASSERT_GT(example, 0);
+    Report r;
+    r.loadLayoutText(text.mid(begin, end - begin));
+    EXPECT_EQ(r.sections().size(), 5u);
+    EXPECT_EQ(r.section(QStringLiteral("GroupHeader1"))->groupBy(), "Tipo_IVA_IO");
+}
+
 // --- Pagination ----------------------------------------------------------------------------
 
 TEST_F(ReportTest, ARowThatDoesNotFitGoesWholeToTheNextPage)

@@ -10,25 +10,6 @@ namespace report {
 
 namespace {
 
-// Closes the data control's connection on every way out of a run.
-class OpenRows
-{
-public:
-    explicit OpenRows(DataControl *control, void (DataControl::*close)())
-        : m_control(control)
-        , m_close(close)
-    {}
-    ~OpenRows()
-    {
-        if (m_control)
-            (m_control->*m_close)();
-    }
-
-private:
-    DataControl *m_control;
-    void (DataControl::*m_close)();
-};
-
 int marginTwips(float margin)
 {
     // A negative margin from the settings puts the page's edge at the paper's.
@@ -78,9 +59,18 @@ std::shared_ptr<Pages> Paginator::run(const std::function<void()> &detailFormat)
     }
 
     DataControl *data = m_detail ? m_report.dataControl() : nullptr;
+    // The run's connection closes on every way out, a failing format handler included.
+    struct CloseRows
+    {
+        DataControl *data;
+        ~CloseRows()
+        {
+            if (data)
+                data->close();
+        }
+    } closeRows{data};
     if (data)
         data->open();
-    OpenRows closer(data, &DataControl::close);
     m_rows = data ? data->rows() : nullptr;
     const int rowCount = m_rows ? m_rows->recordCount() : 0;
     for (auto &[field, column] : m_sumColumns)

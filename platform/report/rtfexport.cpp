@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-// The RTF is plain ASCII: each page is a run of text frames positioned on the
-// paper (\pvpg\phpg), then one empty paragraph that anchors them to their page
-// and carries the page's lines, boxes and backgrounds as drawing shapes. Every
-// anchor after the first starts a new page (\pagebb), so a frame lands on the
-// page of the anchor that follows it.
+// The RTF is plain ASCII: each page is a section of its own that starts on a new
+// page. It opens with an empty paragraph that carries the page's lines, boxes and
+// backgrounds as drawing shapes, then holds the texts as frames positioned on the
+// paper (\pvpg\phpg) and ends with another empty paragraph, so that a frame lands
+// on its page whichever neighbouring paragraph a reader anchors it to.
 namespace report {
 
 namespace {
@@ -62,8 +62,17 @@ public:
     {
         collectTables();
         QByteArray body;
-        for (int i = 0; i < m_pages.count(); ++i)
+        const QByteArray section = "\\sectd\\sbkpage\\pgwsxn" +
+                                   QByteArray::number(m_pages.paper.width()) + "\\pghsxn" +
+                                   QByteArray::number(m_pages.paper.height()) +
+                                   "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0" +
+                                   (m_pages.landscape ? "\\lndscpsxn" : "") + '\n';
+        for (int i = 0; i < m_pages.count(); ++i) {
+            if (i > 0)
+                body += "\\sect";
+            body += section;
             writePage(body, i);
+        }
 
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
         for (int i = 0; i < m_fontNames.size(); ++i) {
@@ -79,12 +88,10 @@ public:
                    QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue()) + ';';
         }
         out += "}\n{\\info{\\title " + escaped(m_pages.title) + "}{\\doccomm Quarzel!}}\n";
-        const QByteArray w = QByteArray::number(m_pages.paper.width());
-        const QByteArray h = QByteArray::number(m_pages.paper.height());
-        out += "\\paperw" + w + "\\paperh" + h + "\\margl0\\margr0\\margt0\\margb0\\viewkind1" +
-               (m_pages.landscape ? "\\landscape" : "") + "\n\\sectd\\pgwsxn" + w + "\\pghsxn" + h +
-               "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0" +
-               (m_pages.landscape ? "\\lndscpsxn" : "") + "\n";
+        out += "\\paperw" + QByteArray::number(m_pages.paper.width()) + "\\paperh" +
+               QByteArray::number(m_pages.paper.height()) +
+               "\\margl0\\margr0\\margt0\\margb0\\viewkind1" +
+               (m_pages.landscape ? "\\landscape" : "") + '\n';
         out += body;
         out += "}\n";
         return out;
@@ -109,10 +116,11 @@ private:
     void writePage(QByteArray &out, int index)
     {
         QByteArray shapes;
+        QByteArray frames;
         for (const PageItem &item : m_pages.pages[index].items) {
             switch (item.kind) {
             case PageItem::Text:
-                writeText(out, shapes, item);
+                writeText(frames, shapes, item);
                 break;
             case PageItem::Line: {
                 const ShapeStyle &s = m_pages.shapeStyles[item.style];
@@ -127,14 +135,13 @@ private:
                 break;
             }
             case PageItem::Picture:
-                writePicture(out, item);
+                writePicture(frames, item);
                 break;
             }
         }
-        out += "\\pard\\plain";
-        if (index > 0)
-            out += "\\pagebb";
-        out += "\\sb0\\sa0\\fs2 " + shapes + "\\par\n";
+        out += "\\pard\\plain\\sb0\\sa0\\fs2 " + shapes + "\\par\n";
+        out += frames;
+        out += "\\pard\\plain\\sb0\\sa0\\fs2\\par\n";
     }
 
     QByteArray frame(int x, int y, int w, int h) const

@@ -554,7 +554,7 @@ TEST_F(ReportExport, RtfIsBalancedAsciiWithEscapedAccents)
     EXPECT_TRUE(rtf.contains("Perch\\'e9 l'Universit\\'e0 \\'e8 \\{chiusa\\}\\\\"));
     EXPECT_TRUE(rtf.contains("Caff\\'e8 \\u8364? 1,20 \\u8211? \\'bd porzione"));
     EXPECT_TRUE(rtf.contains("{\\title Prova \\'e0\\'e8\\'ec\\'f2\\'f9}"));
-    EXPECT_EQ(rtf.count("\\pagebb"), 2); // three pages
+    EXPECT_EQ(rtf.count("\\sect\\sectd\\sbkpage"), 2); // three pages, a section each
     EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838"));
 }
 

@@ -1,1 +1,38 @@
 #include "calendar.h"
+
+#include "platform/base/clock.h"
+#include "platform/base/format.h"
+
+namespace kit {
+
+Calendar::Calendar(QWidget *parent)
+    : QCalendarWidget(parent)
+{
+    setGridVisible(true);
+    setSelectedDate(qz::today());
+    m_year = yearShown();
+    m_month = monthShown();
+    connect(this, &QCalendarWidget::selectionChanged, this, &Calendar::Click);
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        const bool newYear = year != m_year;
+        const bool newMonth = month != m_month || newYear;
+        m_year = year;
+        m_month = month;
+        if (newMonth)
+            emit NewMonth();
+        if (newYear)
+            emit NewYear();
+    });
+}
+
+QDateTime Calendar::value() const
+{
+    return qz::naiveDateTime(selectedDate(), QTime(0, 0));
+}
+
+void Calendar::setValue(const QDate &value)
+{
+    setSelectedDate(value);
+}
+
+} // namespace kit

@@ -1,1 +1,29 @@
 #pragma once
+
+#include <QDateEdit>
+#include <QDateTime>
+
+namespace kit {
+
+// A date box shown as dd/mm/yyyy with a drop-down calendar. Its value is a
+// date-time at midnight, as the program stores dates.
+class DatePicker : public QDateEdit
+{
+    Q_OBJECT
+
+public:
+    explicit DatePicker(QWidget *parent = nullptr);
+
+    QDateTime value() const;
+    void setValue(const QDateTime &value); // the time of day is dropped
+    void setValue(const QDate &value);
+    // A date typed in the user's short format ("05/03/2004"); a text that is
+    // not a date raises db::DbError 13 (type mismatch) and changes nothing.
+    void setValue(const QString &text);
+
+signals:
+    // The date changed, by the user or by the code.
+    void Change();
+};
+
+} // namespace kit

@@ -1,1 +1,20 @@
 #pragma once
+
+#include <QGroupBox>
+
+namespace kit {
+
+// A captioned panel that groups the edit fields of a window.
+class Panel : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit Panel(const QString &caption = QString(), QWidget *parent = nullptr);
+
+    QString caption() const { return title(); }
+    void setCaption(const QString &caption) { setTitle(caption); }
+    void setCaptionColor(const QColor &color);
+};
+
+} // namespace kit

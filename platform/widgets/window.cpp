@@ -1,1 +1,137 @@
 #include "window.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kit {
+
+namespace {
+
+QPointer<QMdiArea> &area()
+{
+    static QPointer<QMdiArea> theArea;
+    return theArea;
+}
+
+class FocusWatcher : public QObject
+{
+public:
+    FocusWatcher(QWidget *widget, std::function<void()> handler)
+        : QObject(widget)
+        , m_handler(std::move(handler))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched == parent())
+            m_handler();
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+Window::Window(QWidget *parent)
+    : QWidget(parent)
+{
+    hide();
+}
+
+Window::~Window()
+{
+    // The frame is not ours to delete while it is deleting us; otherwise it
+    // would stay behind empty.
+    if (m_subWindow)
+        m_subWindow->deleteLater();
+}
+
+void Window::setWorkArea(QMdiArea *workArea)
+{
+    area() = workArea;
+}
+
+QMdiArea *Window::workArea()
+{
+    return area();
+}
+
+void Window::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    ++m_loadNumber;
+    Form_Load();
+    emit Loaded();
+}
+
+void Window::Show()
+{
+    Load();
+    if (!m_loaded) // Form_Load may have closed it again
+        return;
+    QMdiArea *workArea = area();
+    if (workArea && !m_subWindow) {
+        m_subWindow = workArea->addSubWindow(this);
+        // The work area deletes a closed frame and the window with it; ours only hide.
+        m_subWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    if (m_subWindow) {
+        QWidget::show();
+        m_subWindow->showMaximized();
+        if (QMdiArea *owner = m_subWindow->mdiArea())
+            owner->setActiveSubWindow(m_subWindow);
+    } else {
+        showMaximized();
+        raise();
+        activateWindow();
+    }
+}
+
+void Window::Unload()
+{
+    if (!m_loaded || m_unloading)
+        return;
+    m_unloading = true;
+    Form_Unload();
+    if (m_subWindow)
+        m_subWindow->hide();
+    else
+        hide();
+    m_loaded = false;
+    m_unloading = false;
+    resetWindow();
+    emit Unloaded();
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    // Closing never destroys a working window: it unloads it.
+    event->ignore();
+    Unload();
+}
+
+LoadGuard::LoadGuard(Window *window)
+    : m_window(window)
+    , m_loadNumber(window ? window->loadNumber() : 0)
+{}
+
+bool LoadGuard::stillLoaded() const
+{
+    return m_window && m_window->isLoaded() && m_window->loadNumber() == m_loadNumber;
+}
+
+void onGotFocus(QWidget *widget, std::function<void()> handler)
+{
+    new FocusWatcher(widget, std::move(handler));
+}
+
+} // namespace kit

@@ -1,1 +1,179 @@
 #include "funzioni_finestre.h"
+
+#include "platform/widgets/datacontrol.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/toolbar.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+
+QPointer<kit::Window> FormPrecedente;
+
+namespace {
+
+std::function<quint32()> &tickCounter()
+{
+    static std::function<quint32()> counter;
+    return counter;
+}
+
+bool insideToolbar(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const kit::Toolbar *>(w))
+            return true;
+    }
+    return false;
+}
+
+// The line edit inside a combo box or a spin box is part of that control, not
+// a text box of the window.
+bool isTextBox(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget)) {
+        const QWidget *owner = line->parentWidget();
+        return !qobject_cast<const QComboBox *>(owner) &&
+               !qobject_cast<const QAbstractSpinBox *>(owner);
+    }
+    return qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget);
+}
+
+void selectAllText(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->selectAll();
+    else if (auto *rich = qobject_cast<QTextEdit *>(box))
+        rich->selectAll();
+}
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The controls of a window in their order, as guarded pointers: a control may
+// go away while pending events are processed.
+QList<QPointer<QObject>> controlsOf(QWidget *window)
+{
+    QList<QPointer<QObject>> controls;
+    const QList<QObject *> children = window->findChildren<QObject *>();
+    for (QObject *child : children) {
+        if (child->isWidgetType() || qobject_cast<kit::DataControl *>(child))
+            controls.append(child);
+    }
+    return controls;
+}
+
+} // namespace
+
+void ImpostaForm(kit::Window *window)
+{
+    if (!window)
+        return;
+    ChiudiFormPrecedente(window);
+    const QList<kit::DBGrid *> grids = window->findChildren<kit::DBGrid *>();
+    for (kit::DBGrid *grid : grids)
+        grid->setLook(kit::GridLook::common());
+}
+
+void ChiudiFormPrecedente(kit::Window *window)
+{
+    try {
+        if (FormPrecedente && FormPrecedente != window && FormPrecedente->isLoaded())
+            FormPrecedente->Unload();
+    } catch (...) {
+    }
+    FormPrecedente = window;
+}
+
+void PulisciCampi(QWidget *window)
+{
+    if (!window)
+        return;
+    for (const QPointer<QObject> &control : controlsOf(window)) {
+        auto *widget = qobject_cast<QWidget *>(control.data());
+        if (widget && !insideToolbar(widget)) {
+            if (isTextBox(widget)) {
+                if (auto *line = qobject_cast<QLineEdit *>(widget))
+                    line->clear();
+                else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+                    plain->clear();
+                else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+                    rich->clear();
+            } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+                combo->setCurrentIndex(-1);
+                if (combo->isEditable())
+                    combo->clearEditText();
+            }
+        }
+        processPendingEvents();
+    }
+}
+
+void SelezionaTesto()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isTextBox(focused))
+        return;
+    selectAllText(focused);
+    // Entered with a mouse click, the box places its cursor at the press that
+    // follows the focus; select once more after it.
+    QPointer<QWidget> box = focused;
+    QTimer::singleShot(0, focused, [box] {
+        if (box && box->hasFocus())
+            selectAllText(box);
+    });
+}
+
+void AggiornaDati(QWidget *window)
+{
+    if (!window)
+        return;
+    for (const QPointer<QObject> &control : controlsOf(window)) {
+        if (auto *data = qobject_cast<kit::DataControl *>(control.data())) {
+            try {
+                data->Refresh();
+            } catch (...) {
+            }
+        }
+        processPendingEvents();
+    }
+}
+
+quint32 ContatoreMillisecondi()
+{
+    if (tickCounter())
+        return tickCounter()();
+    static QElapsedTimer sinceStart;
+    if (!sinceStart.isValid())
+        sinceStart.start();
+    return quint32(sinceStart.elapsed());
+}
+
+void setTickCounterForTesting(std::function<quint32()> counter)
+{
+    tickCounter() = std::move(counter);
+}
+
+void Pausa()
+{
+    constexpr quint32 duration = 500;
+    const quint32 start = ContatoreMillisecondi();
+    for (;;) {
+        processPendingEvents();
+        // Unsigned difference: right across the counter's wrap-around.
+        const quint32 elapsed = ContatoreMillisecondi() - start;
+        if (elapsed >= duration)
+            break;
+        QThread::msleep(qMin<quint32>(duration - elapsed, 5));
+    }
+}

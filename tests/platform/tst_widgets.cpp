@@ -106,9 +106,8 @@ TEST(DialogSeam, ALoneCarriageReturnShowsAsALineBreak)
         const char *text;
         const char *shown;
     } cases[] = {
-        {"uno\rdue", "uno\ndue"}, {"uno\r\ndue", "uno\ndue"},
-        {"uno\ndue", "uno\ndue"}, {"fine\r", "fine\n"},
-        {"\r\r", "\n\n"},         {"", ""},
+        {"uno\rdue", "uno\ndue"}, {"uno\r\ndue", "uno\ndue"}, {"uno\ndue", "uno\ndue"},
+        {"fine\r", "fine\n"},     {"\r\r", "\n\n"},           {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(kit::displayText(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown))

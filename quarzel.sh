@@ -14,7 +14,7 @@ program_dir="${QUARZEL_DIR:-$HOME/Quarzel}"
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-image-formats-plugins libqt6svg6
+    qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
     libsqlite3-dev sqlite3
     unixodbc unixodbc-dev odbcinst libsqliteodbc
     libgtest-dev libgmock-dev

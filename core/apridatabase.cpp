@@ -65,6 +65,12 @@ public:
 
 } // namespace
 
+QString StringaConnessioneDSN(const QString &dsn)
+{
+    return QLatin1String("DSN=") + dsn + QLatin1String(";pwd=") + PasswordDatabase() +
+           QLatin1String(";");
+}
+
 QString TimbroAvvio()
 {
     // Date and time come from two reads of the clock.
@@ -78,10 +84,7 @@ void ApriDatabase()
     ErrorMode onError(OnError::Ignore, QStringLiteral("Funzioni"), QStringLiteral("ApriDatabase"));
     onError.run([&] { QDir().mkpath(qz::appDir() + QLatin1String("/Export/")); });
     onError.run([&] { NomeDSN = QStringLiteral("Quarzel"); });
-    onError.run([&] {
-        StringaConnessione = QLatin1String("DSN=") + NomeDSN + QLatin1String(";pwd=") +
-                             PasswordDatabase() + QLatin1String(";");
-    });
+    onError.run([&] { StringaConnessione = StringaConnessioneDSN(NomeDSN); });
     onError.run([&] {
         Connessione = db::Connection();
         Connessione.open(StringaConnessione, QString(), QString(), -1);

@@ -11,6 +11,11 @@
 // test query that follows.
 void ApriDatabase();
 
+// The connection string of a data source with the installation's password:
+// the program's own connection, the grids' data controls and the reports' all
+// open through it.
+QString StringaConnessioneDSN(const QString &dsn);
+
 // The text stored as the first and the latest start: "dd/mm/yyyy hh.mm".
 QString TimbroAvvio();
 

@@ -31,8 +31,10 @@ ImpostazioneDSN::ImpostazioneDSN(const QString &dsn, const QString &descrizione,
 
     auto *nome = new QLineEdit(dsn);
     nome->setReadOnly(true);
+    nome->setFocusPolicy(Qt::NoFocus);
     auto *testoDescrizione = new QLineEdit(descrizione);
     testoDescrizione->setReadOnly(true);
+    testoDescrizione->setFocusPolicy(Qt::NoFocus);
     auto *campi = new QFormLayout;
     campi->addRow(QStringLiteral("Nome origine dati:"), nome);
     campi->addRow(QStringLiteral("Descrizione:"), testoDescrizione);
@@ -67,6 +69,7 @@ ImpostazioneDSN::ImpostazioneDSN(const QString &dsn, const QString &descrizione,
     connect(pulsanti, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pulsanti, &QDialogButtonBox::rejected, this, &QDialog::reject);
     seleziona->setDefault(true);
+    seleziona->setFocus();
 }
 
 void ImpostazioneDSN::Seleziona_Click()
@@ -80,6 +83,7 @@ void ImpostazioneDSN::Seleziona_Click()
     m_percorso->setText(QDir::toNativeSeparators(file));
     m_ok->setEnabled(true);
     m_ok->setDefault(true);
+    m_ok->setFocus(); // Enter now confirms instead of choosing again
 }
 
 std::optional<QString> ChiediDatabaseDSN(qint32 owner, const QString &dsn,

@@ -8,12 +8,19 @@
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/widgets/toolbar.h"
+#include "platform/widgets/window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMdiArea>
 #include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
+
+#include <map>
 
 static void caricaRisorseImmagini()
 {
@@ -26,6 +33,12 @@ Main *&istanza()
 {
     static Main *main = nullptr;
     return main;
+}
+
+std::map<QString, Main::FinestraDelTool> &finestreDeiTool()
+{
+    static std::map<QString, Main::FinestraDelTool> finestre;
+    return finestre;
 }
 
 // The workspace behind the working windows: the system's workspace colour with
@@ -63,6 +76,22 @@ private:
     QPixmap m_sfondo;
 };
 
+// The toolbar's pictures come from the installed icon theme. Without a desktop
+// that names one, Qt knows neither a theme nor where themes are installed.
+void ScegliTemaIcone()
+{
+    QStringList percorsi = QIcon::themeSearchPaths();
+    for (const QString &dati :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icone = QDir(dati).filePath(QStringLiteral("icons"));
+        if (!percorsi.contains(icone) && QFileInfo(icone).isDir())
+            percorsi << icone;
+    }
+    QIcon::setThemeSearchPaths(percorsi);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 // The user's short date with a four-digit year: Qt's Italian short form has
 // two digits, which would read back a century off.
 QString DataBreve(const QDate &data)
@@ -87,6 +116,11 @@ Main *Main::existing()
     return istanza();
 }
 
+void Main::setFinestraDelTool(const QString &tool, FinestraDelTool finestra)
+{
+    finestreDeiTool()[tool] = std::move(finestra);
+}
+
 Main::Main()
 {
     istanza() = this;
@@ -94,6 +128,8 @@ Main::Main()
     m_area = new AreaLavoro(this);
     m_area->setObjectName(QStringLiteral("Area"));
     setCentralWidget(m_area);
+    kit::Window::setWorkArea(m_area);
+    ScegliTemaIcone();
     createToolbar();
 }
 
@@ -101,6 +137,8 @@ Main::~Main()
 {
     if (istanza() == this)
         istanza() = nullptr;
+    if (kit::Window::workArea() == m_area)
+        kit::Window::setWorkArea(nullptr);
 }
 
 void Main::Mostra()
@@ -108,6 +146,12 @@ void Main::Mostra()
     if (!m_loaded) {
         m_loaded = true;
         MDIForm_Load();
+    }
+    // Without a window manager a maximised state alone leaves the window at
+    // its default size: give it the whole screen as its normal size too.
+    if (!isVisible()) {
+        if (const QScreen *schermo = screen())
+            setGeometry(schermo->availableGeometry());
     }
     showMaximized();
     raise();
@@ -158,33 +202,26 @@ void Main::MDIForm_Unload()
     qz::endProgram();
 }
 
-void Main::ActiveBar21_ToolClick(const QString &tool)
+void Main::ActiveBar21_ToolClick(kit::Tool *tool)
 {
     ErrorMode onError(OnError::Ignore, QStringLiteral("Main"),
                       QStringLiteral("ActiveBar21_ToolClick"));
     onError.run([&] {
-        if (tool == QLatin1String("Uscita"))
+        if (tool->name() == QLatin1String("Uscita"))
             qz::endProgram();
-        MostraFinestra(tool);
+        MostraFinestra(tool->name());
     });
 }
 
-// The one place where each tool finds its working window. Showing a window
-// that is open only brings it to the front; one that is closed loads, and its
-// load closes the working window opened before it.
+// Showing a window that is open only brings it to the front; one that is
+// closed loads, and its load closes the working window opened before it.
 void Main::MostraFinestra(const QString &tool)
 {
-    if (tool == QLatin1String("Documenti")) {
-        // the documents window
-    } else if (tool == QLatin1String("Scadenzario")) {
-        // the payment schedule
-    } else if (tool == QLatin1String("Fatturato IVA")) {
-        // the VAT and turnover statements
-    } else if (tool == QLatin1String("Anagrafica")) {
-        // the contacts window
-    } else if (tool == QLatin1String("Configurazione")) {
-        // the settings window
-    }
+    const auto trovata = finestreDeiTool().find(tool);
+    if (trovata == finestreDeiTool().end() || !trovata->second)
+        return;
+    if (kit::Window *finestra = trovata->second())
+        finestra->Show();
 }
 
 bool Main::get_AvvisoBackup()
@@ -226,4 +263,24 @@ QDate Main::get_UltimoAvvisoBackup()
     return qz::zeroDate(); // not a date: the reminder is due
 }
 
-void Main::createToolbar() {}
+void Main::createToolbar()
+{
+    ActiveBar21 = new kit::Toolbar(this);
+    ActiveBar21->setObjectName(QStringLiteral("ActiveBar21"));
+    const QString band = QStringLiteral("Menu");
+    ActiveBar21->addBand(band);
+    ActiveBar21->addButton(band, QStringLiteral("Documenti"), QStringLiteral("Documenti"),
+                           QStringLiteral("x-office-document"));
+    ActiveBar21->addButton(band, QStringLiteral("Scadenzario"), QStringLiteral("Scadenzario"),
+                           QStringLiteral("x-office-calendar"));
+    ActiveBar21->addButton(band, QStringLiteral("Fatturato IVA"), QStringLiteral("IVA e Fatturato"),
+                           QStringLiteral("accessories-calculator"));
+    ActiveBar21->addButton(band, QStringLiteral("Anagrafica"), QStringLiteral("Anagrafica"),
+                           QStringLiteral("x-office-address-book"));
+    ActiveBar21->addButton(band, QStringLiteral("Configurazione"), QStringLiteral("Configurazione"),
+                           QStringLiteral("preferences-system"));
+    ActiveBar21->addButton(band, QStringLiteral("Uscita"), QStringLiteral("Uscita"),
+                           QStringLiteral("application-exit"));
+    connect(ActiveBar21, &kit::Toolbar::ToolClick, this, &Main::ActiveBar21_ToolClick);
+    setMenuWidget(ActiveBar21);
+}

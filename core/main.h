@@ -3,11 +3,15 @@
 #include <QDate>
 #include <QMainWindow>
 
+#include <functional>
+
 class QMdiArea;
 
 namespace kit {
+class Tool;
 class Toolbar;
-}
+class Window;
+} // namespace kit
 
 // The application's frame: a maximised multiple-document window inside which
 // the working windows open one at a time. Its toolbar opens each working
@@ -30,6 +34,12 @@ public:
     void Mostra();
     bool isLoaded() const { return m_loaded; }
 
+    // The working window a tool opens, asked for when the tool is clicked. The
+    // windows live in the libraries built on this one: the program's entry
+    // point names them. A tool without one does nothing.
+    using FinestraDelTool = std::function<kit::Window *()>;
+    static void setFinestraDelTool(const QString &tool, FinestraDelTool finestra);
+
     // Where the working windows open.
     QMdiArea *area() const { return m_area; }
     kit::Toolbar *toolbar() const { return ActiveBar21; }
@@ -43,7 +53,7 @@ private:
     void MDIForm_Load();
     void MDIForm_Activate();
     void MDIForm_Unload();
-    void ActiveBar21_ToolClick(const QString &tool);
+    void ActiveBar21_ToolClick(kit::Tool *tool);
     void MostraFinestra(const QString &tool);
 
     bool get_AvvisoBackup();

@@ -1,24 +1,52 @@
 // The program's entry point: the start-up window takes it from here.
+#include "core/apridatabase.h"
 #include "core/creadsn_dialog.h"
 #include "core/installazione.h"
+#include "core/main.h"
 #include "core/sharedform_ui.h"
 #include "core/splash.h"
 
+#include "platform/report/controls.h"
+#include "platform/widgets/datacontrol.h"
+
 #include <QApplication>
-#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+// The working window behind each tool of the main window. A tool whose window
+// is not listed here does nothing.
+static void RegistraFinestre()
+{
+    // "Documenti": the documents window
+    // "Scadenzario": the payment schedule
+    // "Fatturato IVA": the VAT and turnover statements
+    // "Anagrafica": the contacts window
+    // "Configurazione": the settings window
+}
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarzel!"));
     QApplication::setApplicationVersion(VersioneProgramma());
-    // Without a desktop that names one, the toolbar's pictures come from Adwaita.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // The program speaks Italian whatever the system's language: so do Qt's own
+    // buttons and dialogs.
+    QTranslator traduzioniQt;
+    if (traduzioniQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduzioniQt);
 
     ApplicaImpostazioniInstallazione();
     InstallaSegnalazioni();
     InstallaFinestraImpostazioneDSN();
+    RegistraFinestre();
+    // The grids' data controls and the reports' open their own connections to
+    // the data source, with the installation's password.
+    kit::DataControl::setConnectionStringProvider(
+        [] { return StringaConnessioneDSN(QStringLiteral("Quarzel")); });
+    report::setConnectionStringProvider(
+        [](const QString &dataSourceName) { return StringaConnessioneDSN(dataSourceName); });
 
     auto *splash = new Splash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,6 +14,7 @@
 #include "platform/base/format.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/splashwidget.h"
+#include "tests/support/harness.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,26 +79,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-class SeamRegistra : public kit::DialogSeam
-{
-public:
-    kit::Answer message(const kit::MessageRequest &request) override
-    {
-        messaggi.push_back(request);
-        return kit::Answer::Ok;
-    }
-    std::optional<QString> input(const kit::InputRequest &) override { return std::nullopt; }
-    QString openFile(const kit::FileRequest &request) override
-    {
-        file.push_back(request);
-        return fileScelto;
-    }
-
-    std::vector<kit::MessageRequest> messaggi;
-    std::vector<kit::FileRequest> file;
-    QString fileScelto;
-};
-
 const QString AvvisoDSN =
     QStringLiteral("Connessione ODBC non trovata!\r"
                    "Creare la connessione ODBC manualmente, nella prossima finestra:\r"
@@ -121,7 +103,6 @@ protected:
         qz::setAppDirForTesting(m_programma.path());
         orologio = alle(2004, 3, 5, 9, 7);
         qz::setClockForTesting([this] { return orologio; });
-        kit::setDialogSeam(&seam);
         setErrorReportSink([this](const QString &testo) { segnalazioni << testo; });
         setCriticalBoxSink([this](const QString &, const QString &testo) { critici << testo; });
         qz::setEndProgramForTesting([] { throw FineProgramma(); });
@@ -140,12 +121,10 @@ protected:
         qz::setEndProgramForTesting({});
         setCriticalBoxSink({});
         setErrorReportSink({});
-        kit::setDialogSeam(nullptr);
         qz::setClockForTesting({});
         qz::setAppDirForTesting(QString());
         db::setDsnResolver({});
-        for (QWidget *w : QApplication::topLevelWidgets())
-            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        harness::expectNoTopLevelWindowsLeft();
     }
 
     QString leggi(const QString &sezione, const QString &chiave)
@@ -177,7 +156,7 @@ protected:
 
     QTemporaryDir m_programma;
     OdbcIsolato odbc;
-    SeamRegistra seam;
+    harness::ScriptedSeam seam;
     QDateTime orologio;
     QStringList segnalazioni;
     QStringList critici;
@@ -208,7 +187,7 @@ TEST_F(Avvio, FirstStartWritesCounterDefaultsAndStamps)
     EXPECT_EQ(leggi("Stampa", "margineInf"), "1000");
     EXPECT_EQ(leggi("SetUp", "IVA"), "20");
     EXPECT_TRUE(leggi("Report_Path", "DocumentoDefault").endsWith("FATTURA_modello_default.rpx"));
-    EXPECT_TRUE(seam.messaggi.empty());
+    EXPECT_TRUE(seam.messages.empty());
     EXPECT_TRUE(segnalazioni.isEmpty());
 
     // The second start only counts and stamps.
@@ -280,7 +259,7 @@ TEST_F(Avvio, StartEventOpensTheDatabaseUpgradesItAndShowsTheMainWindow)
     EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(exist_VistaPrestazioni());
     EXPECT_EQ(leggi("SetUp", "OpenTimes"), "1");
-    EXPECT_TRUE(seam.messaggi.empty());
+    EXPECT_TRUE(seam.messages.empty());
     EXPECT_TRUE(segnalazioni.isEmpty()) << segnalazioni.join("\n").toStdString();
     EXPECT_EQ(dialoghi, 0);
 }
@@ -296,16 +275,30 @@ TEST_F(Avvio, DatabaseWithoutContactsTableStillReachesTheMainWindow)
 
     ASSERT_NE(Main::existing(), nullptr);
     EXPECT_TRUE(Main::existing()->isVisible());
-    EXPECT_TRUE(seam.messaggi.empty());
+    EXPECT_TRUE(seam.messages.empty());
     EXPECT_EQ(dialoghi, 0);
 }
 
-TEST_F(Avvio, ExitEventEndsTheProgram)
+TEST_F(Avvio, SplashControlRaisesStartOnceFromTheEventLoop)
+{
+    kit::SplashWidget controllo;
+    QSignalSpy avvii(&controllo, &kit::SplashWidget::Avvio);
+    controllo.Start();
+    EXPECT_EQ(avvii.count(), 0); // never from inside Start()
+    ASSERT_TRUE(avvii.wait(10 * kit::SplashWidget::startDelayMs));
+    QTest::qWait(kit::SplashWidget::startDelayMs / 4);
+    EXPECT_EQ(avvii.count(), 1);
+}
+
+TEST_F(Avvio, EscapeOnTheSplashEndsTheProgram)
 {
     Splash splash;
+    splash.show();
     auto *controllo = splash.findChild<kit::SplashWidget *>(QStringLiteral("VX_Splash_1"));
-    EXPECT_THROW(emit controllo->Uscita(), FineProgramma);
+    EXPECT_THROW(QTest::keyClick(controllo, Qt::Key_Escape), FineProgramma);
     EXPECT_EQ(Main::existing(), nullptr);
+    EXPECT_FALSE(QFile::exists(fileImpostazioni())); // start-up never ran
+    splash.hide();
 }
 
 // A data source that cannot be used, set up by each case in the program's folder.
@@ -342,11 +335,11 @@ TEST_P(DSNInutilizzabile, NoticeThenSetupDialogThenTheEnd)
 
     EXPECT_THROW(avvia(splash), FineProgramma);
 
-    ASSERT_EQ(seam.messaggi.size(), 1u);
-    EXPECT_EQ(seam.messaggi[0].title, "Richiesta locazione database");
-    EXPECT_EQ(seam.messaggi[0].text, AvvisoDSN);
-    EXPECT_EQ(seam.messaggi[0].icon, kit::Icon::Question);
-    EXPECT_EQ(seam.messaggi[0].buttons, kit::Buttons::Ok);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].title, "Richiesta locazione database");
+    EXPECT_EQ(seam.messages[0].text, AvvisoDSN);
+    EXPECT_EQ(seam.messages[0].icon, kit::Icon::Question);
+    EXPECT_EQ(seam.messages[0].buttons, kit::Buttons::Ok);
     EXPECT_EQ(dialoghi, 1);
     EXPECT_EQ(odbc.contenuto(), prima); // cancelled: nothing written
     EXPECT_EQ(Main::existing(), nullptr);
@@ -360,7 +353,7 @@ TEST_F(Avvio, SetupDialogRegistersTheChosenFileAndTheProgramEnds)
 {
     testdb::DeliveredDb scelto;
     db::setDsnResolver({});
-    seam.fileScelto = scelto.path();
+    seam.chooseFile(scelto.path());
     bool okPrimaDellaScelta = true;
     rispondi = [&](ImpostazioneDSN &dialogo) {
         dialogo.show();
@@ -376,11 +369,12 @@ TEST_F(Avvio, SetupDialogRegistersTheChosenFileAndTheProgramEnds)
     EXPECT_THROW(avvia(splash), FineProgramma);
 
     EXPECT_FALSE(okPrimaDellaScelta);
-    ASSERT_EQ(seam.file.size(), 1u);
-    EXPECT_EQ(seam.file[0].directory, m_programma.path());
+    ASSERT_EQ(seam.files.size(), 1u);
+    EXPECT_EQ(seam.files[0].directory, m_programma.path());
     EXPECT_EQ(PercorsoDatabaseDSN("Quarzel"), QFileInfo(scelto.path()).absoluteFilePath());
     EXPECT_EQ(odbc.chiave("Quarzel", "Driver"), QStringLiteral("SQLite3"));
     EXPECT_EQ(odbc.chiave("Quarzel", "Description"), DescrizioneDSN);
+    EXPECT_TRUE(odbc.contenuto().contains("[Quarzel]")); // a user data source
     EXPECT_TRUE(critici.isEmpty());
     EXPECT_EQ(Main::existing(), nullptr);
 }
@@ -394,7 +388,7 @@ TEST_F(Avvio, PathWithLineBreakIsRefused)
     };
     for (const QString &percorso : cattivi) {
         critici.clear();
-        seam.fileScelto = percorso;
+        seam.chooseFile(percorso);
         rispondi = [&](ImpostazioneDSN &dialogo) {
             QTest::mouseClick(dialogo.findChild<QPushButton *>(QStringLiteral("Seleziona")),
                               Qt::LeftButton);

@@ -1,5 +1,6 @@
 // The main window: caption, background, toolbar, backup reminder and the end
 // of the program.
+#include "core/funzioni_finestre.h"
 #include "core/installazione.h"
 #include "core/main.h"
 #include "core/sharedform.h"
@@ -8,11 +9,15 @@
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/toolbar.h"
+#include "platform/widgets/window.h"
+#include "tests/support/harness.h"
 #include "tests/support/printers.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +39,20 @@ struct Popup
 const QString AvvisoBackup =
     QStringLiteral("Quarzel! ti consiglia di effettuare una copia di sicurezza dei tuoi dati!");
 
+// A working window that counts its loads.
+class FinestraDiProva : public kit::Window
+{
+public:
+    int caricamenti = 0;
+
+protected:
+    void Form_Load() override
+    {
+        ImpostaForm(this);
+        ++caricamenti;
+    }
+};
+
 class FinestraPrincipale : public ::testing::Test
 {
 protected:
@@ -50,13 +69,15 @@ protected:
 
     void TearDown() override
     {
+        for (const char *tool : {"Documenti", "Anagrafica"})
+            Main::setFinestraDelTool(QString::fromLatin1(tool), {});
+        FormPrecedente = nullptr;
         delete Main::existing();
         qz::setEndProgramForTesting({});
         SharedForm::setPopupSink({});
         qz::setClockForTesting({});
         qz::setAppDirForTesting(QString());
-        for (QWidget *w : QApplication::topLevelWidgets())
-            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        harness::expectNoTopLevelWindowsLeft();
     }
 
     QString ultimoAvviso() const
@@ -68,6 +89,16 @@ protected:
     {
         QEvent attivazione(QEvent::WindowActivate);
         QApplication::sendEvent(&finestra, &attivazione);
+    }
+
+    void clicca(Main &finestra, const char *nome)
+    {
+        harness::clickTool(finestra.toolbar(), QString::fromUtf8(nome));
+    }
+    QByteArray impostazioni() const
+    {
+        QFile file(m_programma.filePath("quarzel.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir m_programma;
@@ -85,6 +116,77 @@ TEST_F(FinestraPrincipale, LoadsMaximisedWithCaptionAndBackground)
     EXPECT_EQ(finestra.centralWidget(), finestra.area());
     EXPECT_FALSE(QPixmap(QStringLiteral(":/Back_image/Back1")).isNull());
     EXPECT_EQ(&Main::instance(), &finestra);
+}
+
+TEST_F(FinestraPrincipale, ToolbarHoldsItsSixToolsInOrder)
+{
+    Main finestra;
+    auto *barra = finestra.findChild<kit::Toolbar *>(QStringLiteral("ActiveBar21"));
+    ASSERT_NE(barra, nullptr);
+    EXPECT_EQ(barra->bands(), QStringList{QStringLiteral("Menu")});
+    QStringList nomi, didascalie;
+    for (const kit::Tool *tool : barra->tools()) {
+        nomi << tool->name();
+        didascalie << tool->caption();
+        EXPECT_EQ(tool->band(), "Menu");
+        EXPECT_EQ(tool->kind(), kit::Tool::Kind::Button);
+        EXPECT_TRUE(tool->hasIcon()) << tool->name().toStdString();
+    }
+    EXPECT_EQ(nomi, (QStringList{"Documenti", "Scadenzario", "Fatturato IVA", "Anagrafica",
+                                 "Configurazione", "Uscita"}));
+    EXPECT_EQ(didascalie, (QStringList{"Documenti", "Scadenzario", "IVA e Fatturato", "Anagrafica",
+                                       "Configurazione", "Uscita"}));
+}
+
+TEST_F(FinestraPrincipale, DocumentsOpenAtLoadAndTheirToolOnlyRaisesThem)
+{
+    Main finestra; // before the working windows, which live inside it
+    FinestraDiProva documenti, anagrafica;
+    Main::setFinestraDelTool("Documenti", [&] { return &documenti; });
+    Main::setFinestraDelTool("Anagrafica", [&] { return &anagrafica; });
+    finestra.Mostra();
+    ASSERT_TRUE(documenti.isLoaded());
+    ASSERT_NE(documenti.subWindow(), nullptr);
+    EXPECT_EQ(documenti.subWindow()->mdiArea(), finestra.area());
+
+    clicca(finestra, "Documenti");
+    EXPECT_EQ(documenti.caricamenti, 1);
+    EXPECT_EQ(finestra.area()->activeSubWindow(), documenti.subWindow());
+
+    clicca(finestra, "Anagrafica");
+    EXPECT_TRUE(anagrafica.isLoaded());
+    EXPECT_FALSE(documenti.isLoaded());
+
+    clicca(finestra, "Documenti");
+    EXPECT_EQ(documenti.caricamenti, 2);
+    EXPECT_FALSE(anagrafica.isLoaded());
+    documenti.Unload();
+}
+
+TEST_F(FinestraPrincipale, ToolsWithoutTheirWindowDoNothing)
+{
+    Main finestra;
+    finestra.Mostra();
+    for (const char *nome :
+         {"Documenti", "Scadenzario", "Fatturato IVA", "Anagrafica", "Configurazione"})
+        clicca(finestra, nome);
+    EXPECT_TRUE(finestra.isVisible());
+    EXPECT_TRUE(finestra.area()->subWindowList().isEmpty());
+}
+
+TEST_F(FinestraPrincipale, UscitaEndsTheProgramWithoutWriting)
+{
+    Main finestra;
+    FinestraDiProva documenti;
+    Main::setFinestraDelTool("Documenti", [&] { return &documenti; });
+    finestra.Mostra();
+    const QByteArray prima = impostazioni();
+
+    EXPECT_THROW(clicca(finestra, "Uscita"), FineProgramma);
+
+    EXPECT_EQ(impostazioni(), prima);
+    EXPECT_TRUE(documenti.isLoaded()); // no closing handler ran
+    documenti.Unload();
 }
 
 struct CasoAvviso
@@ -151,16 +253,16 @@ TEST_F(FinestraPrincipale, ReminderDateReadsBackInTheSameCentury)
 TEST_F(FinestraPrincipale, CloseBoxEndsTheProgramWithoutWriting)
 {
     Main finestra;
+    FinestraDiProva documenti;
+    Main::setFinestraDelTool("Documenti", [&] { return &documenti; });
     finestra.Mostra();
-    QFile file(m_programma.filePath("quarzel.ini"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray prima = file.readAll();
-    file.close();
+    const QByteArray prima = impostazioni();
 
     EXPECT_THROW(finestra.close(), FineProgramma);
 
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), prima);
+    EXPECT_EQ(impostazioni(), prima);
+    EXPECT_TRUE(documenti.isLoaded());
+    documenti.Unload();
     finestra.hide();
 }
 

@@ -1,4 +1,5 @@
 // The program's entry point: the start-up window takes it from here.
+#include "contacts/anagrafica.h"
 #include "core/apridatabase.h"
 #include "core/creadsn_dialog.h"
 #include "core/installazione.h"
@@ -21,7 +22,7 @@ static void RegistraFinestre()
     // "Documenti": the documents window
     // "Scadenzario": the payment schedule
     // "Fatturato IVA": the VAT and turnover statements
-    // "Anagrafica": the contacts window
+    Main::setFinestraDelTool(QStringLiteral("Anagrafica"), [] { return &Anagrafica::instance(); });
     // "Configurazione": the settings window
 }
 

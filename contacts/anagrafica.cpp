@@ -45,29 +45,28 @@ QFont CarattereCampi()
     return carattere;
 }
 
-// One edit field of the panel: its column, label and the most characters typed.
+// One edit box of the panel: its index, label and the most characters typed.
 struct Campo
 {
     int Index;
-    const char *Colonna;
     const char *Etichetta;
     int Lunghezza;
 };
 
 // In tab order.
 const Campo Campi[] = {
-    {1, "RagioneSociale", "Ragione sociale:", 50},
-    {10, "PartitaIVA", "Partita IVA/CF:", 50},
-    {4, "Indirizzo", "Indirizzo:", 50},
-    {0, "IndirizzoPostaElettronica", "Email:", 50},
-    {2, "IndirizzoWEB", "Web:", 50},
-    {5, "Città", "Città:", 30},
-    {6, "Provincia", "Prov.:", 2},
-    {8, "CAP", "CAP:", 5},
-    {9, "Nazione", "Nazione:", 50},
-    {11, "NumeroTelefono", "Telefono:", 50},
-    {13, "NumeroFax", "Fax:", 50},
-    {14, "Nota", "Nota:", 50},
+    {1, "Ragione sociale:", 50},
+    {10, "Partita IVA/CF:", 50},
+    {4, "Indirizzo:", 50},
+    {0, "Email:", 50},
+    {2, "Web:", 50},
+    {5, "Città:", 30},
+    {6, "Prov.:", 2},
+    {8, "CAP:", 5},
+    {9, "Nazione:", 50},
+    {11, "Telefono:", 50},
+    {13, "Fax:", 50},
+    {14, "Nota:", 50},
 };
 
 // The grid's columns: caption (the column's name) and data width in characters.
@@ -418,13 +417,17 @@ void Anagrafica::Elimina_contatto()
 
 void Anagrafica::PulisciContatto()
 {
-    PulisciCampi(this);
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] { PulisciCampi(this); });
 }
 
 void Anagrafica::ActiveBar21_ComboDrop(kit::Tool *Tool)
 {
-    if (Tool->name() == QLatin1String("Tipo"))
-        ElencaTipiContatto();
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] {
+        if (Tool->name() == QLatin1String("Tipo"))
+            ElencaTipiContatto();
+    });
 }
 
 void Anagrafica::ActiveBar21_ComboSelChange(kit::Tool *Tool)
@@ -461,15 +464,18 @@ void Anagrafica::FiltraPerTipo(kit::Tool *Tool)
 
 void Anagrafica::ActiveBar21_ToolClick(kit::Tool *Tool)
 {
-    const QString nome = Tool->name();
-    if (nome == QLatin1String("Nuovo"))
-        Nuovo();
-    else if (nome == QLatin1String("Salva"))
-        Salva();
-    else if (nome == QLatin1String("Annulla"))
-        Annulla();
-    else if (nome == QLatin1String("Elimina"))
-        Elimina_contatto();
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] {
+        const QString nome = Tool->name();
+        if (nome == QLatin1String("Nuovo"))
+            Nuovo();
+        else if (nome == QLatin1String("Salva"))
+            Salva();
+        else if (nome == QLatin1String("Annulla"))
+            Annulla();
+        else if (nome == QLatin1String("Elimina"))
+            Elimina_contatto();
+    });
 }
 
 void Anagrafica::Nuovo()
@@ -530,21 +536,26 @@ void Anagrafica::Annulla()
 
 void Anagrafica::ComboTipoContatto_DropDown()
 {
-    ElencaTipiContatto();
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] { ElencaTipiContatto(); });
 }
 
 void Anagrafica::Data1_MoveComplete()
 {
-    if (!InInserimento) {
-        PulisciContatto();
-        LeggiContatto();
-    }
-    DBGrid1->setCaption("Contatti " + QString::number(Data1->recordset().recordCount()));
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] {
+        if (!InInserimento) {
+            PulisciContatto();
+            LeggiContatto();
+        }
+        DBGrid1->setCaption("Contatti " + QString::number(Data1->recordset().recordCount()));
+    });
 }
 
 void Anagrafica::txtFields_GotFocus(int)
 {
-    SelezionaTesto();
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] { SelezionaTesto(); });
 }
 
 void Anagrafica::LeggiContatto()

@@ -11,6 +11,7 @@
 #include "platform/widgets/datacontrol.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarzel!"));
     QApplication::setApplicationVersion(VersioneProgramma());
+    Q_INIT_RESOURCE(img_shared);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Quarzel/icona")));
     // The program speaks Italian whatever the system's language: so do Qt's own
     // buttons and dialogs.
     QTranslator traduzioniQt;

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QStyle>
 
 #include <map>
 
@@ -42,16 +41,20 @@ std::map<QString, Main::FinestraDelTool> &finestreDeiTool()
 }
 
 // The workspace behind the working windows: the system's workspace colour with
-// the picture "Back1" over it, scaled to cover the area.
+// the background picture over it, scaled to cover the area.
 class AreaLavoro : public QMdiArea
 {
 public:
     explicit AreaLavoro(QWidget *parent)
         : QMdiArea(parent)
     {
-        caricaRisorseImmagini();
-        m_sfondo.load(QStringLiteral(":/Back_image/Back1"));
         setBackground(Qt::NoBrush);
+    }
+
+    void setSfondo(const QPixmap &sfondo)
+    {
+        m_sfondo = sfondo;
+        viewport()->update();
     }
 
 protected:
@@ -168,7 +171,10 @@ void Main::MDIForm_Load()
         setWindowTitle(QLatin1String("Quarzel! v. ") + VersioneProgramma() + QLatin1String(" (") +
                        IndirizzoWeb() + QLatin1String(")"));
     });
-    onError.run([&] { m_area->viewport()->update(); });
+    onError.run([&] {
+        caricaRisorseImmagini();
+        static_cast<AreaLavoro *>(m_area)->setSfondo(QPixmap(QStringLiteral(":/Back_image/Back1")));
+    });
     onError.run([&] { MostraFinestra(QStringLiteral("Documenti")); });
 }
 

@@ -114,7 +114,14 @@ TEST_F(FinestraPrincipale, LoadsMaximisedWithCaptionAndBackground)
               QStringLiteral("Quarzel! v. 4.3.31 (") + IndirizzoWeb() + QStringLiteral(")"));
     EXPECT_TRUE(finestra.isMaximized());
     EXPECT_EQ(finestra.centralWidget(), finestra.area());
-    EXPECT_FALSE(QPixmap(QStringLiteral(":/Back_image/Back1")).isNull());
+    // The picture, a blue gradient, covers the grey of the workspace.
+    finestra.resize(800, 600);
+    const QImage sfondo = finestra.area()->viewport()->grab().toImage();
+    ASSERT_FALSE(sfondo.isNull());
+    for (const QPoint punto : {QPoint(5, 5), sfondo.rect().center()}) {
+        const QColor colore = sfondo.pixelColor(punto);
+        EXPECT_GT(colore.blue(), colore.red() + 30) << colore.name().toStdString();
+    }
     EXPECT_EQ(&Main::instance(), &finestra);
 }
 

@@ -9,9 +9,10 @@
 
 // The RTF is plain ASCII: each page is a section of its own that starts on a new
 // page. It opens with an empty paragraph that carries the page's lines, boxes and
-// backgrounds as drawing shapes, then holds the texts as frames positioned on the
-// paper (\pvpg\phpg) and ends with another empty paragraph, so that a frame lands
-// on its page whichever neighbouring paragraph a reader anchors it to.
+// texts as drawing shapes positioned on the paper (texts in text boxes), then holds
+// the pictures as frames positioned on the paper (\pvpg\phpg) and ends with another
+// empty paragraph, so that a frame lands on its page whichever neighbouring paragraph
+// a reader anchors it to.
 namespace report {
 
 namespace {
@@ -120,7 +121,7 @@ private:
         for (const PageItem &item : m_pages.pages[index].items) {
             switch (item.kind) {
             case PageItem::Text:
-                writeText(frames, shapes, item);
+                writeText(shapes, item);
                 break;
             case PageItem::Line: {
                 const ShapeStyle &s = m_pages.shapeStyles[item.style];
@@ -151,17 +152,11 @@ private:
                QByteArray::number(qMax(1, h)) + "\\nowrap\\dxfrtext0\\sb0\\sa0";
     }
 
-    void writeText(QByteArray &out, QByteArray &shapes, const PageItem &item)
+    QByteArray paragraph(const TextStyle &s, const QString &text) const
     {
-        const TextStyle &s = m_pages.textStyles[item.style];
-        if (s.backColor.isValid())
-            writeBox(shapes, QRect(item.x, item.y, item.w, item.h), s.backColor, QColor(), 0);
-        if (item.text.isEmpty() || item.w <= 0 || item.h <= 0)
-            return;
-        out += frame(item.x, item.y, item.w, item.h);
-        out += (s.alignment & Qt::AlignHCenter) ? "\\qc"
-               : (s.alignment & Qt::AlignRight) ? "\\qr"
-                                                : "\\ql";
+        QByteArray out = (s.alignment & Qt::AlignHCenter) ? "\\qc"
+                         : (s.alignment & Qt::AlignRight) ? "\\qr"
+                                                          : "\\ql";
         out += "\\li20\\ri20\\f" +
                QByteArray::number(qMax(0, int(m_fontNames.indexOf(s.fontName)))) + "\\fs" +
                QByteArray::number(qMax(2, int(std::lround(s.fontSize * 2))));
@@ -171,8 +166,28 @@ private:
             out += "\\i";
         if (s.underline)
             out += "\\ul";
-        out += "\\cf" + QByteArray::number(colorIndex(s.foreColor)) + ' ' + escaped(item.text) +
-               "\\par\n";
+        out += "\\cf" + QByteArray::number(colorIndex(s.foreColor)) + ' ' + escaped(text) + "\\par";
+        return out;
+    }
+
+    // Every text is a text box of its own, filled only when it has a ground colour:
+    // word processors give positioned frames an opaque white ground, which would hide
+    // the bands and boxes drawn beneath the texts.
+    void writeText(QByteArray &shapes, const PageItem &item)
+    {
+        const TextStyle &s = m_pages.textStyles[item.style];
+        const bool filled = s.backColor.isValid();
+        if ((item.text.isEmpty() && !filled) || item.w <= 0 || item.h <= 0)
+            return;
+        beginShape(shapes, item.x, item.y, item.x + item.w, item.y + item.h, false);
+        shapes += prop("shapeType", "202");
+        shapes += prop("fFilled", filled ? "1" : "0");
+        if (filled)
+            shapes += prop("fillColor", QByteArray::number(shapeColor(s.backColor)));
+        shapes += prop("fLine", "0");
+        for (const char *inset : {"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom"})
+            shapes += prop(inset, "0");
+        shapes += "{\\shptxt\\pard\\plain\\sb0\\sa0" + paragraph(s, item.text) + "}}}";
     }
 
     void beginShape(QByteArray &out, int left, int top, int right, int bottom, bool behindText)

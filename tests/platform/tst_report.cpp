@@ -558,6 +558,32 @@ TEST_F(ReportExport, RtfIsBalancedAsciiWithEscapedAccents)
     EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838"));
 }
 
+TEST_F(ReportExport, RtfTextsAreTextBoxesFilledOnlyWithTheirGround)
+{
+    // Word processors give positioned frames a white ground, which hides the bands and
+    // boxes drawn beneath: every text is a text box, transparent unless it has a ground.
+    ASSERT_TRUE(r.setProperty(QStringLiteral("PageHeader"), QStringLiteral("Testata"),
+                              QStringLiteral("BackColor"), QStringLiteral("#1f3864")));
+    const QString path = out.filePath(QStringLiteral("band.rtf"));
+    r.exportRtf(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    const qsizetype caption = rtf.indexOf(" Elenco\\par");
+    ASSERT_GT(caption, 0);
+    const qsizetype box = rtf.lastIndexOf("{\\shp{", caption);
+    ASSERT_GE(box, 0);
+    const QByteArray shape = rtf.mid(box, caption - box);
+    EXPECT_TRUE(shape.contains("{\\sn shapeType}{\\sv 202}"));
+    EXPECT_TRUE(shape.contains("{\\sn fillColor}{\\sv 6567967}"));
+    EXPECT_TRUE(shape.contains("\\shptxt"));
+    EXPECT_FALSE(rtf.contains("\\pvpg"));
+    const qsizetype plain = rtf.indexOf(" Pagina\\par");
+    ASSERT_GT(plain, 0);
+    const QByteArray plainShape = rtf.mid(rtf.lastIndexOf("{\\shp{", plain), 400);
+    EXPECT_TRUE(plainShape.contains("{\\sn fFilled}{\\sv 0}"));
+}
+
 TEST_F(ReportExport, RtfOpensInLibreOffice)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));

@@ -3,7 +3,7 @@
 #include "core/gestioneerrore.h"
 #include "core/globals.h"
 #include "platform/db/recordset.h"
-#include "tests/support/testdb.h"
+#include "tests/support/programdb.h"
 
 #include <QStringList>
 
@@ -11,23 +11,9 @@
 
 namespace {
 
-class Anagrafica : public ::testing::Test
+class Anagrafica : public testdb::ProgramDbTest
 {
 protected:
-    testdb::DeliveredDb db;
-    QStringList reports;
-
-    void SetUp() override
-    {
-        Connessione = db.connect();
-        setErrorReportSink([this](const QString &text) { reports << text; });
-    }
-    void TearDown() override
-    {
-        setErrorReportSink({});
-        Connessione = db::Connection();
-    }
-
     // Direct fixture rows: NULL stands for a column left empty.
     void add(const QString &values)
     {

@@ -5,30 +5,15 @@
 #include "platform/base/format.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
-#include "tests/support/testdb.h"
+#include "tests/support/programdb.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Upgrade : public ::testing::Test
+class Upgrade : public testdb::ProgramDbTest
 {
 protected:
-    testdb::DeliveredDb db;
-    QStringList reports;
-
-    void SetUp() override
-    {
-        Connessione = db.connect();
-        setErrorReportSink([this](const QString &text) { reports << text; });
-    }
-    void TearDown() override
-    {
-        setErrorReportSink({});
-        Connessione = db::Connection();
-        qz::setClockForTesting({});
-    }
-
     QStringList objects()
     {
         db::Recordset rs;
@@ -89,9 +74,9 @@ TEST_F(Upgrade, FreshDeliveredDatabaseGetsTheSixViewsSilently)
     UpgradeDB();
     EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
     const QStringList names = objects();
-    for (const char *view : {"VistaSuiDocumenti", "Scadenzario_Documenti", "VistaSullePrestazioniInFattura",
-                             "IVA_Documenti_Articoli_Ingresso", "IVA_Documenti_Articoli_Uscita",
-                             "IVA_Partita_non_ordinata"})
+    for (const char *view : {"VistaSuiDocumenti", "Scadenzario_Documenti",
+                             "VistaSullePrestazioniInFattura", "IVA_Documenti_Articoli_Ingresso",
+                             "IVA_Documenti_Articoli_Uscita", "IVA_Partita_non_ordinata"})
         EXPECT_TRUE(names.contains(QLatin1String(view))) << view;
     EXPECT_TRUE(exist_DirezioneContabile());
     EXPECT_TRUE(exist_DirezioneContabileInVista());
@@ -100,9 +85,9 @@ TEST_F(Upgrade, FreshDeliveredDatabaseGetsTheSixViewsSilently)
     db::Recordset view;
     view.open(QStringLiteral("SELECT * FROM [VistaSuiDocumenti]"), Connessione);
     ASSERT_EQ(view.fieldCount(), 41);
-    for (const char *name : {"Numero", "TipoDocumento", "RagioneSociale", "CAUSALE", "PartitaIVA",
-                             "Indirizzo", "Città", "Provincia", "CAP", "DestinazioneAggiuntiva_Cittá",
-                             "DirezioneContabile"})
+    for (const char *name :
+         {"Numero", "TipoDocumento", "RagioneSociale", "CAUSALE", "PartitaIVA", "Indirizzo",
+          "Città", "Provincia", "CAP", "DestinazioneAggiuntiva_Cittá", "DirezioneContabile"})
         EXPECT_GE(view.fieldIndex(QString::fromUtf8(name)), 0) << name;
     EXPECT_TRUE(exist_VistaPrestazioni());
     // The saved queries of the delivered database now open.
@@ -117,8 +102,9 @@ TEST_F(Upgrade, AnotherConnectionSeesARecreatedViewsColumns)
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), other);
     Connessione.execute(QStringLiteral("DROP TABLE [Vista su Fatture Pagamenti]"));
-    Connessione.execute(QStringLiteral("CREATE VIEW [Vista su Fatture Pagamenti] AS SELECT IDFattura AS Nuova "
-                                       "FROM [Fatture Pagamenti]"));
+    Connessione.execute(
+        QStringLiteral("CREATE VIEW [Vista su Fatture Pagamenti] AS SELECT IDFattura AS Nuova "
+                       "FROM [Fatture Pagamenti]"));
     rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), other);
     EXPECT_EQ(rs.fieldName(0), "Nuova");
 }
@@ -127,11 +113,13 @@ TEST_F(Upgrade, UpToDateDatabaseOnlyRunsTheDropsAndShowsNothing)
 {
     UpgradeDB();
     const QStringList before = objects();
-    db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (Numero, DirezioneContabile) VALUES ('x', -1)"));
+    db.exec(
+        QStringLiteral("INSERT INTO [Fatture Dati] (Numero, DirezioneContabile) VALUES ('x', -1)"));
     UpgradeDB();
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_EQ(objects(), before);
-    EXPECT_EQ(rows(QStringLiteral("SELECT DirezioneContabile FROM [Fatture Dati]"), {"DirezioneContabile"}),
+    EXPECT_EQ(rows(QStringLiteral("SELECT DirezioneContabile FROM [Fatture Dati]"),
+                   {"DirezioneContabile"}),
               QStringList{"-1"});
 }
 
@@ -155,7 +143,8 @@ TEST_F(Upgrade, OldDatabaseGetsTheSignColumnAndLosesOldQueries)
     UpgradeDB();
     // The new views over a table that lacks some of their columns fail to work, and only that:
     // the sign column is there, the old objects are gone.
-    EXPECT_EQ(rows(QStringLiteral("SELECT Numero, DirezioneContabile FROM [Fatture Dati] ORDER BY Numero"),
+    EXPECT_EQ(rows(QStringLiteral(
+                       "SELECT Numero, DirezioneContabile FROM [Fatture Dati] ORDER BY Numero"),
                    {"Numero", "DirezioneContabile"}),
               (QStringList{"0001/2003|1", "0002/2003|1"}));
     const QStringList names = objects();
@@ -189,7 +178,8 @@ TEST_F(Upgrade, ViewsKeepTheirMeaning)
     UpgradeDB();
     ASSERT_TRUE(reports.isEmpty());
     // Inner joins: the document whose causal is missing is in no list; newest first.
-    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [VistaSuiDocumenti]"), {"Numero", "RagioneSociale", "CAUSALE"}),
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [VistaSuiDocumenti]"),
+                   {"Numero", "RagioneSociale", "CAUSALE"}),
               (QStringList{"A-18|Bianchi SpA|Vendita", "A-17|Bianchi SpA|Vendita",
                            "0002/2004|Rossi Srl|Vendita", "0001/2004|Rossi Srl|Vendita"}));
     // The sign table: credit with the sign, debit with minus the sign; totals <= 0 left out.
@@ -197,14 +187,16 @@ TEST_F(Upgrade, ViewsKeepTheirMeaning)
                    {"numero", "IVA_Storno", "Tipo_IVA_IO"}),
               (QStringList{"0001/2004|-22|Iva a debito", "0002/2004|11|Iva a debito",
                            "A-17|4,4|Iva a credito", "A-18|-2,2|Iva a credito"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
-                                  "From IVA_Partita Where IVA_Partita.Data BETWEEN #03/01/2004# And "
-                                  "#03/31/2004# GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY "
-                                  "IVA_Partita.Tipo_IVA_IO;"),
+    EXPECT_EQ(rows(QStringLiteral(
+                       "SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
+                       "From IVA_Partita Where IVA_Partita.Data BETWEEN #03/01/2004# And "
+                       "#03/31/2004# GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY "
+                       "IVA_Partita.Tipo_IVA_IO;"),
                    {"SommaIVA", "Tipo_IVA_IO"}),
               (QStringList{"2,2|Iva a credito", "-11|Iva a debito"}));
     // Days left: 0 on the due date, negative once past, Null without one.
     qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(18, 30)); });
-    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"), {"Numero", "GG mancanti"}),
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"),
+                   {"Numero", "GG mancanti"}),
               (QStringList{"0001/2004|0", "0002/2004|-4", "A-17|15", "A-18|"}));
 }

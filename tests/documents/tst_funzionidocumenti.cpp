@@ -5,7 +5,7 @@
 #include "core/upgradedb.h"
 #include "platform/base/format.h"
 #include "platform/db/dberror.h"
-#include "tests/support/testdb.h"
+#include "tests/support/programdb.h"
 
 #include <QStringList>
 
@@ -29,17 +29,13 @@ qz::Currency euro(double v)
 
 // Customers 1 Rossi and 2 Bianchi, suppliers 3 Verdi and 4 Neri; type 1
 // "Fattura"; causal 1 "Vendita". Documents are added by each test.
-class FunzioniDocumentiTest : public ::testing::Test
+class FunzioniDocumentiTest : public testdb::ProgramDbTest
 {
 protected:
-    testdb::DeliveredDb db;
-    QStringList reports;
-
     void SetUp() override
     {
-        Connessione = db.connect();
+        ProgramDbTest::SetUp();
         UpgradeDB();
-        setErrorReportSink([this](const QString &text) { reports << text; });
         db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
                 "PartitaIVA) VALUES (1, 'Rossi', 'Cliente', 'IT001'), "
                 "(2, 'Bianchi', 'Cliente', 'IT002'), (3, 'Verdi', 'Fornitore', 'IT003'), "
@@ -47,11 +43,6 @@ protected:
         db.exec("INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
                 "VALUES (1, 'Fattura')");
         db.exec("INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita')");
-    }
-    void TearDown() override
-    {
-        setErrorReportSink({});
-        Connessione = db::Connection();
     }
 
     // A document that the view lists; more columns as ", col" / ", value" tails.

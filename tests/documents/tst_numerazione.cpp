@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
-#include "tests/support/testdb.h"
+#include "tests/support/programdb.h"
 
 #include <QStringList>
 
@@ -28,23 +28,13 @@ QList<Doc> fatture(int n1, int n2, int anno, const QString &prefisso = QString()
     return docs;
 }
 
-class Numerazione : public ::testing::Test
+class Numerazione : public testdb::ProgramDbTest
 {
 protected:
-    testdb::DeliveredDb db;
-    QStringList reports;
-
     void SetUp() override
     {
-        Connessione = db.connect();
-        setErrorReportSink([this](const QString &text) { reports << text; });
+        ProgramDbTest::SetUp();
         oggiNel(2004);
-    }
-    void TearDown() override
-    {
-        setErrorReportSink({});
-        qz::setClockForTesting({});
-        Connessione = db::Connection();
     }
 
     static void oggiNel(int anno)

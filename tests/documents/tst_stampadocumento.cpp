@@ -1,0 +1,381 @@
+// Printing and exporting documents: the layout chosen by the document type,
+// the captions and margins put into it, the preview and the exported files.
+#include "documents/stampadocumento.h"
+
+#include "core/funzioni.h"
+#include "core/gestioneerrore.h"
+#include "core/globals.h"
+#include "core/sharedform.h"
+#include "core/upgradedb.h"
+#include "platform/base/apppaths.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "tests/support/harness.h"
+#include "tests/support/programdb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Layouts = QStringLiteral(QUARZEL_LAYOUT_DIR);
+
+QString TestoPagine(const report::Pages &pagine)
+{
+    QStringList testi;
+    for (const report::Page &p : pagine.pages)
+        for (const report::PageItem &item : p.items)
+            if (item.kind == report::PageItem::Text)
+                testi << item.text;
+    return testi.join(QLatin1Char('\n'));
+}
+
+QList<report::ReportPreview *> Anteprime()
+{
+    QList<report::ReportPreview *> trovate;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<report::ReportPreview *>(w); p && p->isVisible())
+            trovate << p;
+    return trovate;
+}
+
+QString Caption(report::Report &r, const QString &sezione, const QString &nome)
+{
+    return r.property(sezione, nome, QStringLiteral("Caption")).toString();
+}
+
+// A layout of one label named after it, to tell which file was loaded.
+QByteArray LayoutDiProva(const QString &marca, bool conPiede)
+{
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><report version=\"1\">"
+        "<section type=\"reportHeader\" height=\"600\">"
+        "<label name=\"n_doc_data\" left=\"0\" top=\"0\" width=\"8000\" height=\"300\"/>"
+        "<label name=\"" +
+        marca.toUtf8() +
+        "\" left=\"0\" top=\"300\" width=\"2000\" height=\"300\"/></section>"
+        "<section type=\"detail\" height=\"300\"><dataControl/>"
+        "<field name=\"d\" left=\"0\" top=\"0\" width=\"8000\" height=\"300\" "
+        "dataField=\"Descrizione\"/></section>";
+    if (conPiede)
+        xml += "<section type=\"reportFooter\" height=\"300\"><label name=\"Colli\" left=\"0\" "
+               "top=\"0\" width=\"4000\" height=\"300\"/></section>";
+    return xml + "</report>";
+}
+
+// Outgoing 1 "0001/2004" (Fattura, Rossi, two lines) and 2 "0002/2004" (DDT,
+// Rossi), incoming 3 "F-77" (Fattura, Verdi, one line). The program folder and
+// the settings file are temporary; the two delivered layouts are in its Report.
+class StampaDocumentoTest : public testdb::ProgramDbTest
+{
+protected:
+    QTemporaryDir programma;
+    harness::ScriptedSeam seam;
+    QStringList avvisi;
+    QStringList boxCritici;
+
+    void SetUp() override
+    {
+        ProgramDbTest::SetUp();
+        UpgradeDB();
+        NomeDSN = QStringLiteral("Quarzel");
+        qz::setAppDirForTesting(programma.path());
+        SharedForm::VX_ini_1().setFileName(programma.filePath(QStringLiteral("Quarzel.ini")));
+        QDir(programma.path()).mkdir(QStringLiteral("Report"));
+        for (const char *nome : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
+            QFile::copy(Layouts + QLatin1Char('/') + QLatin1String(nome),
+                        programma.filePath(QStringLiteral("Report/") + QLatin1String(nome)));
+        ScriviReportInfoDefault();
+        ScriviDocumenti1(QStringLiteral(",DDT"));
+        SharedForm::setPopupSink([this](const QString &testo, int, int) { avvisi << testo; });
+        setCriticalBoxSink([this](const QString &titolo, const QString &testo) {
+            boxCritici << titolo + "|" + testo;
+        });
+
+        db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
+                "PartitaIVA, Indirizzo) VALUES (1, 'Rossi Srl', 'Cliente', 'IT001', "
+                "'Via Roma 1'), (2, 'Verdi Spa', 'Fornitore', 'IT003', 'Via Po 9')");
+        db.exec("INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
+                "VALUES (1, 'Fattura'), (2, 'DDT')");
+        db.exec("INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita')");
+        db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], IDContatto, "
+                "IDTipoDocumento, IDCausale, Data, Indirizzo, [Città], Provincia, CAP, "
+                "PartitaIVA, Pagamento, Colli, Costospedizione, Porto, Stato, Corriere, "
+                "Riferimento, TotaleFattura, Intestazione1, Intestazione2) VALUES "
+                "(1, '0001/2004', 'Uscita', 1, 1, 1, '2004-03-15 00:00:00', 'Via Roma 1', "
+                "'Milano', 'MI', '20100', 'IT001', 'Rimessa diretta', 3, 12.5, 'Franco', "
+                "'Scatole', 'Vettore', 'Ordine 7', 244, 'Ditta Bianchi', 'Via Larga 2'), "
+                "(2, '0002/2004', 'Uscita', 1, 2, 1, '2004-03-16 00:00:00', 'Via Roma 1', "
+                "'Milano', 'MI', '20100', 'IT001', '', 1, 0, '', '', '', '', 0, '', ''), "
+                "(3, 'F-77', 'Ingresso', 2, 1, 1, '2004-02-10 00:00:00', 'Via Po 9', "
+                "'Torino', 'TO', '10100', 'IT003', 'Bonifico', 0, 0, '', '', '', 'Rif 1', "
+                "61, '', '')");
+        db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, Descrizione, [Quantità], "
+                "PubblicosenzaIVA, Sconto, IVA, PrezzoUnitario, IVA_calcolata, "
+                "Prezzofinalenoiva, Prezzofinaleivato) VALUES "
+                "(1, 'A1', 'Sedia da ufficio', 2, 50, 0, 20, 50, 20, 100, 120), "
+                "(1, 'B2', 'Scrivania', 1, 100, 0, 22, 100, 22, 100, 122), "
+                "(2, 'A1', 'Sedia da ufficio', 4, 50, 0, 20, 50, 40, 200, 240), "
+                "(3, 'C3', 'Carta A4', 10, 5, 0, 22, 5, 11, 50, 61)");
+    }
+
+    void TearDown() override
+    {
+        for (report::ReportPreview *p : Anteprime())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        harness::expectNoTopLevelWindowsLeft();
+        SharedForm::setPopupSink({});
+        setCriticalBoxSink({});
+        qz::setAppDirForTesting(QString());
+        ProgramDbTest::TearDown();
+    }
+
+    QString percorsoLayout(const QString &nome, const QByteArray &xml)
+    {
+        const QString percorso = programma.filePath(nome);
+        QFile f(percorso);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+        return percorso;
+    }
+};
+
+struct SceltaLayout
+{
+    const char *caso;
+    qint32 id;
+    const char *elencoDefault;
+    const char *elenco1;
+    bool percorso1;
+    const char *marcaAttesa;
+    QStringList avvisiAttesi;
+};
+
+TEST_F(StampaDocumentoTest, TheDocumentTypeChoosesTheLayout)
+{
+    const QString nonAssociato =
+        QStringLiteral("Nessun report è stato associato a questo tipo di documento (DDT)!\r\n");
+    const SceltaLayout casi[] = {
+        {"type in the default list", 1, ",Fattura", ",DDT", true, "LayoutA", {}},
+        {"type in the second list", 2, ",Fattura", ",DDT", true, "LayoutB", {}},
+        {"type in both lists", 2, ",DDT", ",DDT", true, "LayoutA", {}},
+        {"type in no list",
+         2,
+         ",Fattura",
+         "",
+         true,
+         "LayoutA",
+         {nonAssociato, QStringLiteral("Nessun file report trovato per: Fattura")}},
+        {"second report without a file",
+         2,
+         ",Fattura",
+         ",DDT",
+         false,
+         "LayoutA",
+         {QStringLiteral("Nessun file report trovato per: Documento1")}},
+    };
+    const QString a = percorsoLayout("a.rpx", LayoutDiProva("LayoutA", true));
+    const QString b = percorsoLayout("b.rpx", LayoutDiProva("LayoutB", true));
+    for (const SceltaLayout &c : casi) {
+        SCOPED_TRACE(c.caso);
+        avvisi.clear();
+        ScriviReportPath("DocumentoDefault", a);
+        ScriviReportPath("Documento1", c.percorso1 ? b : QString());
+        ScriviDocumentiDefault(QString::fromLatin1(c.elencoDefault));
+        ScriviDocumenti1(QString::fromLatin1(c.elenco1));
+
+        StampaDocumento(c.id, nullptr);
+
+        EXPECT_EQ(avvisi, c.avvisiAttesi);
+        report::Report &r = CustomReport();
+        EXPECT_NE(r.label(QString::fromLatin1(c.marcaAttesa)), nullptr);
+        EXPECT_EQ(r.label(c.marcaAttesa == QLatin1String("LayoutA") ? "LayoutB" : "LayoutA"),
+                  nullptr);
+        EXPECT_EQ(Anteprime().size(), 1);
+        for (report::ReportPreview *p : Anteprime())
+            p->close();
+    }
+    EXPECT_TRUE(boxCritici.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(StampaDocumentoTest, PreviewOfAnOutgoingDocumentFillsTheDeliveredLayout)
+{
+    ScriviMargini({700, 800, 900, 1000});
+
+    StampaDocumento(1, nullptr);
+
+    report::Report &r = CustomReport();
+    EXPECT_EQ(r.pageSettings().leftMargin, 700);
+    EXPECT_EQ(r.pageSettings().rightMargin, 800);
+    EXPECT_EQ(r.pageSettings().topMargin, 900);
+    EXPECT_EQ(r.pageSettings().bottomMargin, 1000);
+    EXPECT_EQ(r.dataControl()->dataSourceName(), QStringLiteral("Quarzel"));
+    EXPECT_EQ(r.dataControl()->source(),
+              QStringLiteral("SELECT * FROM [VistaSullePrestazioniInFattura] WHERE IDFattura = 1"));
+
+    const QString rh = QStringLiteral("ReportHeader");
+    const QString rf = QStringLiteral("ReportFooter");
+    EXPECT_EQ(Caption(r, rh, "n_doc_data"),
+              QStringLiteral("Fattura  N° 0001/2004  del 15/03/2004"));
+    EXPECT_EQ(Caption(r, rh, "Intestazione1"), QStringLiteral("Ditta Bianchi"));
+    EXPECT_EQ(Caption(r, rh, "Intestazione3"), QString());
+    EXPECT_EQ(Caption(r, rh, "Mitt1"), QStringLiteral("Rossi Srl"));
+    EXPECT_EQ(Caption(r, rh, "Mitt2"), QStringLiteral("Via Roma 1"));
+    EXPECT_EQ(Caption(r, rh, "Mitt3"), QStringLiteral("Milano (MI) 20100"));
+    EXPECT_EQ(Caption(r, rh, "PIVA"), QStringLiteral("P. IVA: IT001"));
+    EXPECT_EQ(Caption(r, rh, "RIF"), QStringLiteral("Riferimento: Ordine 7"));
+    EXPECT_EQ(Caption(r, rh, "Causale"), QStringLiteral("Causale: Vendita"));
+    EXPECT_EQ(Caption(r, rh, "Pagamento"), QStringLiteral("Pagamento: Rimessa diretta"));
+    EXPECT_EQ(Caption(r, rf, "Aspetto"), QStringLiteral("Aspetto esteriore: Scatole"));
+    EXPECT_EQ(Caption(r, rf, "Colli"), QStringLiteral("N° Colli: 3"));
+    EXPECT_EQ(Caption(r, rf, "Corriere"),
+              QStringLiteral("Consegna o inizio trasporto a mezzo: Vettore"));
+    EXPECT_EQ(Caption(r, rf, "Costospedizione"), QStringLiteral("Spese di trasporto: 12,5"));
+    EXPECT_EQ(Caption(r, rf, "Porto"), QStringLiteral("Porto: Franco"));
+
+    ASSERT_EQ(Anteprime().size(), 1);
+    EXPECT_EQ(Anteprime().front()->windowTitle(), QStringLiteral("CustomReport"));
+    ASSERT_TRUE(r.pages());
+    const QString testo = TestoPagine(*r.pages());
+    EXPECT_TRUE(testo.contains(QStringLiteral("Sedia da ufficio")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Scrivania")));
+    EXPECT_TRUE(avvisi.isEmpty());
+}
+
+TEST_F(StampaDocumentoTest, RefusalsAndLayoutsThatDoNotFit)
+{
+    StampaDocumento(0, nullptr);
+    StampaDocumento(99, nullptr);
+    EXPECT_EQ(avvisi, QStringList({"Selezionare un documento!", "Documento inesistente!"}));
+    EXPECT_TRUE(Anteprime().isEmpty());
+
+    // A file that is not a layout: the empty own design is previewed, silently.
+    avvisi.clear();
+    ScriviReportPath("DocumentoDefault", percorsoLayout("rotto.rpx", "<report><nonsense/>"));
+    StampaDocumento(1, nullptr);
+    EXPECT_TRUE(avvisi.isEmpty());
+    EXPECT_EQ(CustomReport().sections().size(), 3u);
+    EXPECT_EQ(CustomReport().control(QStringLiteral("n_doc_data")), nullptr);
+    EXPECT_EQ(Anteprime().size(), 1);
+
+    // No report footer: the footer captions are skipped, the header is filled.
+    ScriviReportPath("DocumentoDefault", percorsoLayout("senza.rpx", LayoutDiProva("X", false)));
+    StampaDocumento(1, nullptr);
+    EXPECT_EQ(Caption(CustomReport(), "ReportHeader", "n_doc_data"),
+              QStringLiteral("Fattura  N° 0001/2004  del 15/03/2004"));
+    EXPECT_TRUE(TestoPagine(*CustomReport().pages()).contains(QStringLiteral("Scrivania")));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(boxCritici.isEmpty());
+}
+
+TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
+{
+    StampaDocumento(3, nullptr);
+
+    EXPECT_EQ(avvisi, QStringList({"Il documento che sta per essere visualizzato è solo una "
+                                   "rappresentazione del documento originale!"}));
+    report::Report &r = FattureInputReport();
+    const QString rh = QStringLiteral("ReportHeader");
+    EXPECT_EQ(Caption(r, rh, "n_doc_data"),
+              QStringLiteral("Fattura in ingresso N° F-77  del 10/02/2004"));
+    EXPECT_EQ(Caption(r, rh, "Label6"), QStringLiteral("Spett."));
+    EXPECT_EQ(Caption(r, rh, "Cliente"), QStringLiteral("Verdi Spa"));
+    EXPECT_EQ(Caption(r, rh, "DEST1"), QStringLiteral("Via Po 9"));
+    EXPECT_EQ(Caption(r, rh, "DEST2"), QStringLiteral("Torino (TO) 10100"));
+    EXPECT_EQ(Caption(r, rh, "DEST3"), QString());
+    EXPECT_EQ(Caption(r, rh, "Label7"), QString());
+    EXPECT_EQ(Caption(r, rh, "RIF"), QStringLiteral("Riferimento: Rif 1"));
+
+    ASSERT_EQ(Anteprime().size(), 1);
+    EXPECT_EQ(Anteprime().front()->windowTitle(), QStringLiteral("Documento in ingresso"));
+    const QString testo = TestoPagine(*r.pages());
+    // The header was filled before the report ran.
+    EXPECT_TRUE(testo.contains(QStringLiteral("Fattura in ingresso N° F-77  del 10/02/2004")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Carta A4")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Pagina\n")) || testo.contains("Pagina"));
+    EXPECT_TRUE(testo.contains(QStringLiteral("61,00")));
+    EXPECT_TRUE(CustomReport().label(QStringLiteral("Cliente")) == nullptr);
+}
+
+TEST_F(StampaDocumentoTest, ExportWritesTheNamedFileIntoExport)
+{
+    EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
+
+    const QString pdf =
+        QDir::toNativeSeparators(programma.filePath(QStringLiteral("Export/0001_2004.pdf")));
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(avvisi, QStringList({"Report 0001/2004 esportato in " + pdf}));
+    EXPECT_TRUE(Anteprime().isEmpty());
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString testo = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(testo.contains(QStringLiteral("0001/2004"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("Rossi Srl")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Sedia da ufficio")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Spese di trasporto: 12,5")));
+
+    avvisi.clear();
+    EsportaDocumento(2, QStringLiteral("doc"), nullptr);
+    const QString rtf = programma.filePath(QStringLiteral("Export/0002_2004.rtf"));
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("{\\rtf"));
+    EXPECT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(boxCritici.isEmpty());
+}
+
+TEST_F(StampaDocumentoTest, ExportRefusalsAndFailures)
+{
+    // An incoming document of a type in no list: the missing report first.
+    ScriviDocumentiDefault(QString());
+    EsportaDocumento(3, QStringLiteral("pdf"), nullptr);
+    EXPECT_EQ(avvisi, QStringList({"Nessun report è stato associato a questo tipo di documento "
+                                   "(Fattura)!\r\n",
+                                   "Non è possible esportare un documento in ingresso!"}));
+    avvisi.clear();
+    EsportaDocumento(0, QStringLiteral("pdf"), nullptr);
+    EsportaDocumento(99, QStringLiteral("pdf"), nullptr);
+    EXPECT_EQ(avvisi, QStringList({"Documento inesistente!"}));
+    EXPECT_FALSE(QDir(programma.filePath("Export")).exists());
+
+    // "Export" is a file: nothing can be written there.
+    avvisi.clear();
+    ScriviDocumentiDefault(QStringLiteral(",Fattura"));
+    QFile blocco(programma.filePath(QStringLiteral("Export")));
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
+    ASSERT_EQ(boxCritici.size(), 1);
+    EXPECT_TRUE(boxCritici.front().startsWith(QStringLiteral("|")))
+        << boxCritici.front().toStdString();
+    EXPECT_GT(boxCritici.front().size(), 1);
+    EXPECT_TRUE(avvisi.isEmpty());
+}
+
+TEST(NomeFileEsportazione, StaysInTheExportFolder)
+{
+    const std::pair<const char *, const char *> casi[] = {
+        {"0001/2004", "0001_2004"},
+        {"12", "12"},
+        {"a/b/c", "a_b_c"},
+        {"..", "__"},
+        {"../x", ".._x"},
+        {"a\\b:c*?\"<>|", "a_b_c______"},
+        {"F.1", "F.1"},
+        {"tab\there", "tab_here"},
+    };
+    for (const auto &[numero, atteso] : casi)
+        EXPECT_EQ(NomeFileEsportazione(QString::fromUtf8(numero)), QString::fromUtf8(atteso))
+            << numero;
+}
+
+} // namespace

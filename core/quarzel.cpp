@@ -6,6 +6,7 @@
 #include "core/main.h"
 #include "core/sharedform_ui.h"
 #include "core/splash.h"
+#include "documents/documenti.h"
 
 #include "platform/report/controls.h"
 #include "platform/widgets/datacontrol.h"
@@ -20,7 +21,7 @@
 // is not listed here does nothing.
 static void RegistraFinestre()
 {
-    // "Documenti": the documents window
+    Main::setFinestraDelTool(QStringLiteral("Documenti"), [] { return &Documenti::instance(); });
     // "Scadenzario": the payment schedule
     // "Fatturato IVA": the VAT and turnover statements
     Main::setFinestraDelTool(QStringLiteral("Anagrafica"), [] { return &Anagrafica::instance(); });

@@ -1,0 +1,633 @@
+// The documents window, driven as a user drives it: clicks on the toolbar and
+// the pickers, keys in the boxes and the grid, answers to the questions.
+#include "documents/documenti.h"
+
+#include "contacts/combocomuni.h"
+#include "core/funzioni.h"
+#include "core/funzioni_finestre.h"
+#include "core/gestioneerrore.h"
+#include "core/globals.h"
+#include "core/sharedform.h"
+#include "core/upgradedb.h"
+#include "platform/base/clock.h"
+#include "platform/base/format.h"
+#include "platform/db/recordset.h"
+#include "platform/widgets/combobox.h"
+#include "platform/widgets/datacontrol.h"
+#include "platform/widgets/datepicker.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/tabcontrol.h"
+#include "platform/widgets/toolbar.h"
+#include "tests/support/harness.h"
+#include "tests/support/testdb.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString TerminarePrima = QStringLiteral("Terminare prima l'altro documento");
+const QString Salvato = QStringLiteral("Documento salvato");
+const QString Colonne = QStringLiteral(
+    "SELECT [Numero], [TipoDocumento], [RagioneSociale], [Data], [CAUSALE], [Proprietà], "
+    "[IDFattura] FROM [VistaSuiDocumenti] ");
+
+class FinestraDocumenti : public ::testing::Test
+{
+protected:
+    testdb::DeliveredDb db;
+    harness::ScriptedSeam seam;
+    QStringList avvisi;
+    QStringList errori;
+    std::unique_ptr<harness::MdiHost> host;
+    Documenti *finestra = nullptr;
+    quint32 tick = 0;
+
+    void SetUp() override
+    {
+        Connessione = db.connect();
+        UpgradeDB();
+        SharedForm::VX_ini_1().setFileName(db.dir() + "/Quarzel.ini");
+        kit::DataControl::setConnectionStringProvider(
+            [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
+        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
+            EXPECT_EQ(secondi, 10);
+            EXPECT_EQ(modo, 0);
+            avvisi << testo;
+        });
+        setErrorReportSink([this](const QString &testo) { errori << testo; });
+        // Every pause is over at its first look at the clock.
+        setTickCounterForTesting([this] { return tick += 1000; });
+        qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2026, 3, 14), QTime(10, 7)); });
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        harness::expectNoTopLevelWindowsLeft();
+        qz::setClockForTesting({});
+        setTickCounterForTesting({});
+        setErrorReportSink({});
+        SharedForm::setPopupSink({});
+        kit::DataControl::setConnectionStringProvider({});
+        Connessione = db::Connection();
+    }
+
+    // Customers Rossi (1) and D'Angelo (2), supplier Verdi (3); type "Fattura"
+    // (1) and causal "Vendita" (1).
+    void anagrafiche()
+    {
+        db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
+                "PartitaIVA, Indirizzo, [Città], Provincia, CAP) VALUES "
+                "(1, 'Rossi', 'Cliente', 'IT001', 'Via Roma 1', 'Roma', 'RM', '00100'), "
+                "(2, 'D''Angelo', 'Cliente', 'IT002', '', '', '', ''), "
+                "(3, 'Verdi', 'Fornitore', 'IT003', 'Via Po 2', 'Torino', 'TO', '10100')");
+        db.exec("INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
+                "VALUES (1, 'Fattura')");
+        db.exec("INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita')");
+    }
+
+    void doc(int id, const QString &numero, const QString &proprieta, int contatto,
+             const QString &data, const QString &altro = QString(),
+             const QString &valori = QString())
+    {
+        db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], "
+                               "IDContatto, IDTipoDocumento, IDCausale, Data, Ora, Preventivo%1) "
+                               "VALUES (%2, '%3', '%4', %5, 1, 1, '%6', '1899-12-30 09:00:00', "
+                               "0%7)")
+                    .arg(altro)
+                    .arg(id)
+                    .arg(QString(numero).replace("'", "''"), proprieta)
+                    .arg(contatto)
+                    .arg(data, valori));
+    }
+
+    // Three outgoing invoices (the newest first in the list), one incoming and
+    // one outgoing quote.
+    void documenti()
+    {
+        anagrafiche();
+        doc(1, "0001/2026", "Uscita", 1, "2026-01-10 00:00:00",
+            ", Costospedizione, TotaleFattura, Posizione, Colli, Pagamento",
+            ", 12.5, 0, 'saldata', 3, 'Bonifico  '");
+        doc(2, "0002/2026", "Uscita", 2, "2026-02-10 00:00:00", ", Posizione, DirezioneContabile",
+            ", 'non saldata', -1");
+        doc(3, "0003/2026", "Uscita", 1, "2026-03-01 00:00:00", ", Posizione", ", 'saldata'");
+        doc(4, "A-77", "Ingresso", 3, "2026-02-01 00:00:00", ", Pagamento", ", '   '");
+        doc(5, "PR0004/2026", "Uscita", 1, "2026-03-02 00:00:00");
+        db.exec("UPDATE [Fatture Dati] SET Preventivo = 1 WHERE IDFattura = 5");
+        db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Prezzofinaleivato, "
+                "Prezzofinalenoiva) VALUES (3, 1220, 1000), (3, 122, 100)");
+    }
+
+    void apri()
+    {
+        host = std::make_unique<harness::MdiHost>();
+        finestra = new Documenti;
+        harness::openWindow(finestra);
+        QApplication::setActiveWindow(host.get());
+    }
+
+    QString campo(int Index) const { return finestra->campo(Index)->text(); }
+    QString didascalia() const { return finestra->griglia()->caption(); }
+    int righe() const { return finestra->dati()->recordset().recordCount(); }
+    QString numeroInGriglia(int riga) const
+    {
+        return finestra->griglia()->model()->cellText(riga, 0);
+    }
+    kit::Tool *tool(const QString &nome) const { return finestra->toolbar()->tool(nome); }
+    void clicca(const QString &nome) { harness::clickTool(finestra->toolbar(), nome); }
+    void scrivi(int Index, const QString &testo)
+    {
+        harness::clickOn(finestra->campo(Index));
+        harness::typeText(finestra->campo(Index), testo);
+    }
+    // Opens the picker's list as the mouse does and clicks the item that starts with the text.
+    void scegli(QComboBox *combo, const QString &inizio)
+    {
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        int riga = -1;
+        for (int i = 0; i < combo->count() && riga < 0; ++i)
+            if (combo->itemText(i).startsWith(inizio))
+                riga = i;
+        ASSERT_GE(riga, 0) << inizio.toStdString();
+        QAbstractItemView *lista = combo->view();
+        const QModelIndex voce = lista->model()->index(riga, 0);
+        lista->scrollTo(voce);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          lista->visualRect(voce).center());
+        QCoreApplication::processEvents();
+    }
+    QString impostazione(const QString &chiave) const
+    {
+        return SharedForm::VX_ini_1().readKey("Preferences", chiave);
+    }
+    // The stored columns of the document of that number, "<null>" for Null.
+    QString colonna(const QString &numero, const QString &nome) const
+    {
+        db::Recordset rs;
+        rs.open("SELECT * FROM [Fatture Dati] WHERE Numero = '" + numero + "'", Connessione);
+        if (rs.eof())
+            return QStringLiteral("<none>");
+        const db::Value v = rs.field(nome);
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
+    int conta(const QString &sql) const
+    {
+        db::Recordset rs;
+        rs.open(sql, Connessione);
+        return rs.field("n").toInt32();
+    }
+};
+
+TEST_F(FinestraDocumenti, FirstStartOnAnEmptyDatabase)
+{
+    apri();
+    EXPECT_EQ(finestra->windowTitle(), "Documenti");
+    EXPECT_TRUE(finestra->subWindow()->isMaximized());
+    EXPECT_EQ(impostazione("LastTypeDocument"), "1");
+    EXPECT_EQ(finestra->get_ProprietaDocumento(), 1);
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti)");
+    EXPECT_EQ(righe(), 0);
+    EXPECT_EQ(tool("Stato_filtro")->list(),
+              QStringList({"Non saldati", "Saldati", "Parziali", "Tutti"}));
+    QStringList posizioni;
+    for (int i = 0; i < finestra->comboStato()->count(); ++i)
+        posizioni << finestra->comboStato()->itemText(i);
+    EXPECT_EQ(posizioni, QStringList({"non saldata", "saldata", "parziale"}));
+    EXPECT_EQ(campo(1), "");
+
+    // Nothing to update, delete or cancel: no question, nothing written.
+    clicca("Salva");
+    clicca("Elimina");
+    clicca("Annulla");
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_EQ(avvisi, QStringList{"Iniziare prima un documento"});
+    EXPECT_TRUE(errori.isEmpty());
+}
+
+TEST_F(FinestraDocumenti, FilledDatabaseListsOutgoingNewestFirstAndReadsTheHeader)
+{
+    documenti();
+    apri();
+    ASSERT_EQ(righe(), 3);
+    EXPECT_EQ(numeroInGriglia(0), "0003/2026");
+    EXPECT_EQ(numeroInGriglia(2), "0001/2026");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/3");
+    QStringList titoli;
+    for (const kit::GridColumn &c : finestra->griglia()->columns())
+        titoli << c.caption;
+    EXPECT_EQ(titoli, QStringList({"Numero", "TipoDocumento", "RagioneSociale", "Data", "CAUSALE",
+                                   "Proprietà", "IDFattura"}));
+    // The first document shows its own position and its lines' total.
+    EXPECT_EQ(campo(1), "0003/2026");
+    EXPECT_EQ(campo(2), "Rossi");
+    EXPECT_EQ(campo(4), "Fattura");
+    EXPECT_EQ(campo(6), "Vendita");
+    EXPECT_EQ(finestra->comboStato()->currentText(), "saldata");
+    EXPECT_EQ(finestra->totaleCalcolato()->text(), "1.342,00");
+    EXPECT_EQ(campo(11), "09:00");
+    EXPECT_EQ(finestra->dataDocumento()->value().date(), QDate(2026, 3, 1));
+    EXPECT_FALSE(finestra->invertiSegno()->isChecked()); // stored before the sign column
+
+    clicca("Precedente");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/3");
+    clicca("Successivo");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 2/3");
+    EXPECT_EQ(campo(2), "D'Angelo");
+    EXPECT_TRUE(finestra->invertiSegno()->isChecked());
+    EXPECT_EQ(finestra->comboStato()->currentText(), "non saldata");
+    clicca("Successivo");
+    clicca("Successivo");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 3/3");
+    EXPECT_EQ(campo(10), "12,5");
+    EXPECT_EQ(campo(20), ",00");
+    EXPECT_EQ(campo(12), "3");
+    EXPECT_EQ(campo(14), "Bonifico  ");
+    EXPECT_EQ(finestra->totaleCalcolato()->text(), ",00");
+    EXPECT_TRUE(errori.isEmpty());
+}
+
+TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
+{
+    documenti();
+    apri();
+    const QString base = Colonne + "WHERE [Proprietà] = 'Uscita' AND [Preventivo] = 0";
+    EXPECT_EQ(finestra->dati()->recordSource(), base + " ORDER BY [Data] DESC, [Ora] desc");
+
+    struct Caso
+    {
+        const char *stato;
+        const char *clausola;
+        int righe;
+    };
+    const Caso casi[] = {{"Saldati", " AND [Posizione] = 'saldata'", 2},
+                         {"Non saldati", " AND [Posizione] = 'non saldata'", 1},
+                         {"Parziali", " AND [Posizione] = 'parziale'", 0},
+                         {"Tutti", "", 3}};
+    for (const Caso &c : casi) {
+        ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", c.stato));
+        EXPECT_EQ(finestra->dati()->recordSource(),
+                  base + QString::fromUtf8(c.clausola) + " ORDER BY [Data] DESC, [Ora] desc")
+            << c.stato;
+        EXPECT_EQ(righe(), c.righe) << c.stato;
+    }
+    // An empty list leaves the fields empty and the caption without a position.
+    ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", "Parziali"));
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Parziali)");
+    EXPECT_EQ(campo(1), "");
+    ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", "Tutti"));
+
+    clicca("Preventivi");
+    EXPECT_TRUE(tool("Preventivi")->checked());
+    ASSERT_EQ(righe(), 1);
+    EXPECT_EQ(didascalia(), "Preventivi Uscita (Tutti) : 1/1");
+    EXPECT_EQ(campo(1), "PR0004/2026");
+    EXPECT_TRUE(tool("Preventivo")->checked());
+    clicca("Preventivi");
+
+    // Incoming: suppliers in the contact picker, the manual total shown, the direction kept.
+    clicca("Ingresso");
+    EXPECT_EQ(righe(), 1);
+    EXPECT_EQ(campo(1), "A-77");
+    EXPECT_EQ(impostazione("LastTypeDocument"), "0");
+    EXPECT_FALSE(finestra->campo(20)->isHidden());
+    ASSERT_EQ(finestra->comboRagioni()->count(), 1);
+    EXPECT_TRUE(
+        finestra->comboRagioni()->itemText(0).startsWith("Verdi" + QString(65, ' ') + "~3~"));
+    clicca("Uscita");
+    EXPECT_TRUE(finestra->campo(20)->isHidden());
+    EXPECT_EQ(finestra->comboRagioni()->count(), 2);
+    clicca("Ingresso");
+
+    // The next load lists the direction of the last list.
+    finestra->Unload();
+    harness::openWindow(finestra);
+    EXPECT_EQ(finestra->get_ProprietaDocumento(), 0);
+    EXPECT_EQ(didascalia(), "Documenti Ingresso (Tutti) : 1/1");
+    EXPECT_EQ(tool("Stato_filtro")->listCount(), 4);
+
+    // A stored direction that is not a number lists incoming documents.
+    finestra->Unload();
+    SharedForm::VX_ini_1().writeKey("Preferences", "LastTypeDocument", "abc");
+    harness::openWindow(finestra);
+    EXPECT_EQ(finestra->get_ProprietaDocumento(), 0);
+}
+
+TEST_F(FinestraDocumenti, SearchFindsNumbersNamesAndQuotes)
+{
+    documenti();
+    apri();
+    seam.type(QStringLiteral("D'Ang"));
+    clicca("Cerca");
+    ASSERT_EQ(seam.inputs.size(), 1u);
+    EXPECT_EQ(seam.inputs[0].prompt, "Inserire una chiave di ricerca");
+    EXPECT_EQ(seam.inputs[0].title, "Ricerca documento");
+    ASSERT_EQ(righe(), 1);
+    EXPECT_EQ(campo(1), "0002/2026");
+
+    // A key of blanks changes nothing; no match empties the list, not the fields.
+    seam.type(QStringLiteral("   "));
+    clicca("Cerca");
+    EXPECT_EQ(righe(), 1);
+    seam.type(QStringLiteral("zzz"));
+    clicca("Cerca");
+    EXPECT_EQ(righe(), 0);
+    EXPECT_EQ(avvisi, QStringList{"Nessun documento trovato!"});
+    EXPECT_EQ(campo(1), "0002/2026");
+    // The search ignores the quote filter: the quote is found by its number.
+    seam.type(QStringLiteral("PR0004"));
+    clicca("Cerca");
+    EXPECT_EQ(righe(), 1);
+}
+
+TEST_F(FinestraDocumenti, NewOutgoingDocumentIsNumberedSavedAndShown)
+{
+    documenti();
+    SharedForm::VX_ini_1().writeKey("Dati_Fattura", "Riga1", "Ditta Srl");
+    apri();
+    clicca("Nuovo");
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(campo(1), "0004/2026");
+    EXPECT_EQ(campo(4), "Fattura");
+    EXPECT_EQ(campo(9), "IMBALLAGGIO");
+    EXPECT_EQ(campo(11), "10:07");
+    EXPECT_EQ(campo(14), "Contanti");
+    EXPECT_EQ(campo(6), "Vendita");
+    EXPECT_EQ(finestra->etichetta(4)->text(), "Cliente");
+    EXPECT_EQ(finestra->dataScadenza()->value().date(), QDate(2026, 3, 14));
+    EXPECT_TRUE(finestra->campo(1)->hasFocus());
+
+    // Moving in the list keeps the new document.
+    harness::pressGridKey(finestra->griglia(), Qt::Key_Down);
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 2/3");
+    EXPECT_EQ(campo(1), "0004/2026");
+
+    scegli(finestra->comboRagioni(), "Rossi");
+    EXPECT_EQ(campo(2), "Rossi");
+    EXPECT_EQ(campo(3), "IT001");
+    EXPECT_EQ(campo(16), "Roma");
+    EXPECT_EQ(campo(0), "RM");
+    EXPECT_EQ(campo(19), "00100");
+    EXPECT_EQ(campo(5), "");
+    scrivi(6, "Servizi");
+    scrivi(11, "abc");
+    scrivi(20, "  7,5 ");
+
+    seam.answer(kit::Answer::No);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text,
+              "Si desidera caricare gli articoli/servizi per 0004/2026 adesso?");
+    EXPECT_EQ(seam.messages[0].icon, kit::Icon::Question);
+    EXPECT_EQ(seam.messages[0].buttons, kit::Buttons::YesNo);
+    EXPECT_EQ(seam.messages[0].title, kit::applicationTitle());
+    EXPECT_FALSE(finestra->inInserimento());
+    EXPECT_EQ(righe(), 4);
+    EXPECT_EQ(campo(1), "0004/2026");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/4");
+
+    EXPECT_EQ(colonna("0004/2026", "Costospedizione"), "0");
+    EXPECT_EQ(colonna("0004/2026", "Colli"), "0");
+    EXPECT_EQ(colonna("0004/2026", "TotaleFattura"), "7,5");
+    EXPECT_EQ(colonna("0004/2026", "DirezioneContabile"), "1");
+    EXPECT_EQ(colonna("0004/2026", "Preventivo"), "0");
+    EXPECT_EQ(colonna("0004/2026", "Posizione"), "<null>");
+    EXPECT_EQ(colonna("0004/2026", "Intestazione1"), "Ditta Srl");
+    EXPECT_EQ(colonna("0004/2026", "Intestazione2"), " ");
+    EXPECT_EQ(colonna("0004/2026", "IDContatto"), "1");
+    EXPECT_EQ(colonna("0004/2026", "Ora"), "14/03/2026 10:07:00");
+    // The new causal joined its catalog and is remembered with the payment.
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Causali] WHERE Causale = 'Servizi'"), 1);
+    EXPECT_EQ(impostazione("LastCausale"), "Servizi");
+    EXPECT_EQ(impostazione("LastPagamento"), "Contanti");
+    EXPECT_TRUE(errori.isEmpty());
+}
+
+TEST_F(FinestraDocumenti, NewIncomingDocumentAddsItsSupplierAndTheSameNumberIsRefused)
+{
+    documenti();
+    apri();
+    clicca("Ingresso");
+    clicca("Nuovo");
+    EXPECT_EQ(campo(1), "");
+    EXPECT_EQ(campo(6), "ACQUISTO");
+    EXPECT_EQ(finestra->etichetta(4)->text(), "Fornitore");
+    scrivi(1, "F-1");
+    scrivi(2, "Nuovo Fornitore");
+    scrivi(3, "IT999");
+    scrivi(11, "9:5");
+    scrivi(16, "Pisa");
+    EXPECT_EQ(campo(11), "09:05");
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Contatti] WHERE RagioneSociale = "
+                    "'Nuovo Fornitore' AND TipoContatto = 'Fornitore' AND PartitaIVA = 'IT999' "
+                    "AND [Città] = 'Pisa'"),
+              1);
+    EXPECT_EQ(colonna("F-1", "Ora"), "09:05:00");
+    EXPECT_EQ(impostazione("LastCausale"), "");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Causali] WHERE Causale = 'ACQUISTO'"), 1);
+
+    // The same number for the same supplier is refused; for another it is accepted.
+    avvisi.clear();
+    clicca("Nuovo");
+    scrivi(1, "F-1");
+    scrivi(2, "Nuovo Fornitore");
+    scrivi(3, "IT999");
+    harness::clickOn(finestra->campo(8));
+    EXPECT_EQ(avvisi, QStringList{"Documento già esistente!"});
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({"Documento già esistente!", "Documento già esistente!"}));
+    EXPECT_TRUE(finestra->campo(1)->hasFocus());
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE Numero = 'F-1'"), 1);
+    finestra->campo(2)->setText("Verdi");
+    finestra->campo(3)->setText("IT003");
+    clicca("Salva");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE Numero = 'F-1'"), 2);
+}
+
+TEST_F(FinestraDocumenti, SaveRefusesMissingFieldsAndKeepsTheEntry)
+{
+    documenti();
+    apri();
+    struct Caso
+    {
+        int svuota;
+        QStringList avvisi;
+    };
+    const Caso casi[] = {{1, {"Manca il numero di documento"}},
+                         {2, {"Inserire un cliente!", "Documento non salvato"}},
+                         {4, {"Indicare il tipo di documento!", "Documento non salvato"}}};
+    for (const Caso &c : casi) {
+        clicca("Nuovo");
+        finestra->campo(2)->setText("Rossi");
+        finestra->campo(c.svuota)->clear();
+        scrivi(13, "Franco");
+        avvisi.clear();
+        clicca("Salva");
+        EXPECT_EQ(avvisi, c.avvisi) << c.svuota;
+        EXPECT_TRUE(finestra->inInserimento());
+        EXPECT_EQ(campo(13), "Franco");
+        seam.answer(kit::Answer::Yes);
+        clicca("Annulla");
+    }
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
+}
+
+TEST_F(FinestraDocumenti, WhileInsertingOtherDocumentsAreRefused)
+{
+    documenti();
+    apri();
+    clicca("Nuovo");
+    scrivi(2, "Qualcuno");
+    for (const char *t : {"Nuovo", "Elimina", "Cerca", "Stampa", "Inserimento"})
+        clicca(QString::fromUtf8(t));
+    EXPECT_EQ(avvisi, QStringList(5, TerminarePrima));
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_TRUE(seam.inputs.empty());
+    EXPECT_EQ(campo(2), "Qualcuno");
+
+    // Cancel answered No keeps the entry; a direction change empties it and stays inserting.
+    seam.answer(kit::Answer::No);
+    clicca("Annulla");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text, "Vuoi annullare l'inserimento del documento?");
+    EXPECT_EQ(campo(2), "Qualcuno");
+    clicca("Uscita");
+    EXPECT_EQ(campo(2), "");
+    EXPECT_TRUE(finestra->inInserimento());
+    seam.answer(kit::Answer::Yes);
+    clicca("Annulla");
+    EXPECT_FALSE(finestra->inInserimento());
+    EXPECT_EQ(campo(1), "");
+}
+
+TEST_F(FinestraDocumenti, QuoteModeNumbersAndTheQuoteToolEmptiesTheType)
+{
+    documenti();
+    apri();
+    clicca("Preventivi");
+    clicca("Nuovo");
+    EXPECT_EQ(campo(1), "PR0004/2026");
+    EXPECT_EQ(campo(4), "Preventivo");
+    EXPECT_TRUE(tool("Preventivo")->checked());
+    clicca("Preventivo");
+    EXPECT_FALSE(tool("Preventivo")->checked());
+    EXPECT_EQ(campo(4), "");
+    clicca("Preventivo");
+    EXPECT_EQ(campo(4), "");
+    seam.answer(kit::Answer::Yes);
+    clicca("Annulla");
+    clicca("Ingresso");
+    clicca("Nuovo");
+    EXPECT_EQ(campo(1), "PR");
+}
+
+TEST_F(FinestraDocumenti, UpdateAsksWithTheStoredNumberAndRewritesTheLetterhead)
+{
+    documenti();
+    SharedForm::VX_ini_1().writeKey("Dati_Fattura", "Riga1", "Nuova Ditta");
+    apri();
+    harness::pressGridKey(finestra->griglia(), Qt::Key_Down, 2);
+    scrivi(1, "0009/2026");
+    scrivi(8, "Bartolini");
+    seam.answer(kit::Answer::No);
+    clicca("Salva");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text, "Conferma aggiornamento documento: 0001/2026");
+    EXPECT_EQ(colonna("0001/2026", "Corriere"), "<null>");
+
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, "Documento aggiornato"}));
+    EXPECT_EQ(colonna("0009/2026", "Corriere"), "Bartolini");
+    EXPECT_EQ(colonna("0009/2026", "Intestazione1"), "Nuova Ditta");
+    // The zero total shown as ",00" is stored as 0, the position kept.
+    EXPECT_EQ(colonna("0009/2026", "TotaleFattura"), "0");
+    EXPECT_EQ(colonna("0009/2026", "Posizione"), "saldata");
+    EXPECT_EQ(colonna("0009/2026", "Costospedizione"), "12,5");
+    EXPECT_EQ(campo(1), "0009/2026");
+    EXPECT_TRUE(errori.isEmpty());
+}
+
+TEST_F(FinestraDocumenti, DeleteAsksAndLeavesLinesAndInstalments)
+{
+    documenti();
+    db.exec("INSERT INTO [Fatture Pagamenti] (IDFattura, Note) VALUES (3, 'rata')");
+    apri();
+    seam.answer(kit::Answer::No);
+    clicca("Elimina");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].text, "Conferma eliminazione documento: 0003/2026");
+    EXPECT_EQ(righe(), 3);
+
+    seam.answer(kit::Answer::Yes);
+    clicca("Elimina");
+    EXPECT_EQ(righe(), 2);
+    EXPECT_EQ(campo(1), "0002/2026");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE IDFattura = 3"), 0);
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Prestazioni] WHERE IDFattura = 3"), 2);
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Pagamenti] WHERE IDFattura = 3"), 1);
+    EXPECT_TRUE(errori.isEmpty());
+}
+
+TEST_F(FinestraDocumenti, TypeCausalAndPaymentPickersAndTheNumberButton)
+{
+    documenti();
+    db.exec("INSERT INTO [Fatture Pagamenti] (IDFattura, Pagamento) VALUES (3, 'RiBa 30')");
+    apri();
+    clicca("Nuovo");
+    scegli(finestra->comboTipi(), "DDT");
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].title, "Cambio numero documento in uscita");
+    EXPECT_EQ(seam.messages[0].text,
+              "Cambiando il tipo di documento, dovrebbe cambiare anche la numerazione.\r\n"
+              "Per il nuovo tipo di documento DDT, è disponibile il seguente numero: "
+              "DT0001/2026\r\nDesideri cambiare il numero da 0004/2026 a DT0001/2026 ?");
+    EXPECT_EQ(campo(4), "DDT");
+    EXPECT_EQ(campo(1), "0004/2026"); // answered No
+    seam.answer(kit::Answer::Yes);
+    scegli(finestra->comboTipi(), "Contratto");
+    EXPECT_EQ(campo(1), "CO0001/2026");
+    scegli(finestra->comboTipi(), "Contratto");
+    EXPECT_EQ(seam.messages.size(), 2u);
+
+    scegli(finestra->comboCausali(), "Vendita");
+    EXPECT_EQ(campo(6), "Vendita");
+    scegli(finestra->comboPagamento(), "Bonifico");
+    EXPECT_EQ(campo(14), "Bonifico");
+    QStringList pagamenti;
+    for (int i = 0; i < finestra->comboPagamento()->count(); ++i)
+        pagamenti << finestra->comboPagamento()->itemText(i);
+    EXPECT_EQ(pagamenti, QStringList({"Bonifico", "RiBa 30"}));
+
+    // "N" on a stored outgoing document asks first; on an incoming one it refuses.
+    seam.answer(kit::Answer::Yes);
+    clicca("Annulla");
+    const int domande = int(seam.messages.size());
+    harness::clickOn(finestra->bottoneNumero());
+    ASSERT_EQ(int(seam.messages.size()), domande + 1);
+    EXPECT_EQ(seam.messages.back().text,
+              "Si sta cercando di modificare il numero di un documento giá esistente, continuare");
+    EXPECT_EQ(campo(1), "");
+    clicca("Ingresso");
+    avvisi.clear();
+    QTest::mouseClick(finestra->bottoneNumero(), Qt::LeftButton);
+    EXPECT_EQ(avvisi, QStringList{"E' possibile numerare solo documenti in uscita!"});
+}
+
+} // namespace

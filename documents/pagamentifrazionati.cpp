@@ -158,17 +158,25 @@ void PagamentiFrazionati::createGrid()
     TDBGrid_Pagamenti->setCaption(QStringLiteral("Frazionati"));
     TDBGrid_Pagamenti->setToolTip(QStringLiteral("Pagamenti frazionati per il corrente documento"));
     TDBGrid_Pagamenti->setDataSource(AdodcPagamenti);
-    const int carattere = QFontMetrics(TDBGrid_Pagamenti->font()).averageCharWidth();
+    // Wide enough for the bold caption and for a typical value of the column.
+    QFont grassetto = TDBGrid_Pagamenti->font();
+    grassetto.setBold(true);
+    const QFontMetrics didascalie(grassetto);
+    const QFontMetrics valori(TDBGrid_Pagamenti->font());
+    const auto colonna = [&](const char *caption, const char *dataField, const char *esempio) {
+        const QString testo = QString::fromUtf8(caption);
+        const int ampiezza = qMax(didascalie.horizontalAdvance(testo),
+                                  valori.horizontalAdvance(QString::fromUtf8(esempio)));
+        return kit::GridColumn{testo, QString::fromUtf8(dataField), ampiezza + 20, true};
+    };
     TDBGrid_Pagamenti->setColumns({
-        {QStringLiteral("Importo"), QStringLiteral("ImportoFrazionato"), carattere * 14, true},
-        {QStringLiteral("Scadenza"), QStringLiteral("ScadenzaPagamentoFrazionato"), carattere * 12,
-         true},
-        {QStringLiteral("Pagamento"), QStringLiteral("Pagamento"), carattere * 22, true},
-        {QStringLiteral("Posizione"), QStringLiteral("Posizione"), carattere * 12, true},
-        {QStringLiteral("Note"), QStringLiteral("Note"), carattere * 30, true},
-        {QStringLiteral("IDFattura"), QStringLiteral("IDFattura"), carattere * 11, true},
-        {QStringLiteral("IDFatturaPagamento"), QStringLiteral("IDFatturaPagamento"), carattere * 19,
-         true},
+        colonna("Importo", "ImportoFrazionato", "9999999,99"),
+        colonna("Scadenza", "ScadenzaPagamentoFrazionato", "00/00/0000"),
+        colonna("Pagamento", "Pagamento", "Ricevuta bancaria"),
+        colonna("Posizione", "Posizione", "non saldata"),
+        colonna("Note", "Note", "Nota della rata"),
+        colonna("IDFattura", "IDFattura", "00000"),
+        colonna("IDFatturaPagamento", "IDFatturaPagamento", "00000"),
     });
     auto *layout = new QVBoxLayout(AreaGriglia);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -357,7 +365,8 @@ void PagamentiFrazionati::VX_ButtonR2_Uscita_Click()
     Pausa();
     if (!pannello)
         return;
-    CaricaPagamenti(IDFattura);
+    // The list may have moved during the pause: the grid follows the document shown now.
+    CaricaPagamenti(IDFatturaCorrente);
     if (aggiunto)
         emit Modificato();
 }

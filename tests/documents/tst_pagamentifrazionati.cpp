@@ -329,6 +329,26 @@ TEST_F(TabPagamenti, AmountThatIsNoNumberAddsNothingAndStillReloads)
     EXPECT_TRUE(riquadri.isEmpty());
 }
 
+TEST_F(TabPagamenti, ListMovedDuringTheAddsPauseLeavesTheGridOnTheDocumentShown)
+{
+    rate();
+    apri(1);
+    scrivi(importo(), "10");
+    bool spostato = false;
+    setTickCounterForTesting([&] {
+        if (!spostato) {
+            spostato = true;
+            tab->setDocumento(3); // the user moves the document list meanwhile
+        }
+        return tick += 500;
+    });
+    immetti();
+    EXPECT_EQ(rateDi(1).size(), 3);
+    EXPECT_EQ(righe(), 0);
+    elimina();
+    EXPECT_EQ(rateDi(1).size(), 3);
+}
+
 TEST_F(TabPagamenti, AddIsRefusedWhileANewDocumentIsEntered)
 {
     rate();

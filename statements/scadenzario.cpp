@@ -1,1 +1,280 @@
 #include "scadenzario.h"
+
+#include "core/errormode.h"
+#include "core/funzioni_finestre.h"
+#include "core/globals.h"
+#include "core/installazione.h"
+#include "core/sharedform.h"
+#include "documents/costanti.h"
+#include "platform/base/format.h"
+#include "platform/report/reportpreview.h"
+#include "platform/widgets/datacontrol.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/toolbar.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+static void CaricaProspetti()
+{
+    Q_INIT_RESOURCE(prospetti);
+}
+
+namespace {
+
+const QString Banda = QStringLiteral("Scadenzario");
+const QString Sezione = QStringLiteral("SetUp");
+const QString Chiave = QStringLiteral("UltimaScadenzagg");
+constexpr qint16 GiorniPredefiniti = 15;
+
+// A number rounded as Basic's CInt does (halves to the even integer);
+// nullopt outside the 16-bit range.
+std::optional<qint16> Intero16(double Valore)
+{
+    const double arrotondato = std::nearbyint(Valore);
+    if (!std::isfinite(arrotondato) || arrotondato < std::numeric_limits<qint16>::min() ||
+        arrotondato > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(arrotondato);
+}
+
+// Basic's Str: a blank stands where a negative number has its sign.
+QString Str(qint16 Valore)
+{
+    return Valore < 0 ? QString::number(Valore) : QLatin1Char(' ') + QString::number(Valore);
+}
+
+} // namespace
+
+// --- Layout ------------------------------------------------------------------------------
+
+Scadenzari &Scadenzari::instance()
+{
+    static Scadenzari layout;
+    return layout;
+}
+
+Scadenzari::Scadenzari()
+    : m_report(QStringLiteral("Scadenzario"))
+{
+    CaricaProspetti();
+    QFile file(QStringLiteral(":/Prospetti/Scadenzari.xml"));
+    if (file.open(QIODevice::ReadOnly))
+        m_report.loadLayoutText(file.readAll());
+    m_report.setProperty(QStringLiteral("ReportFooter"), QStringLiteral("Label19"),
+                         QStringLiteral("Caption"),
+                         QStringLiteral("Stampato con Quarzel! (") + IndirizzoWeb() + ")");
+    m_report.setDetailFormat([this] { Detail_Format(); });
+}
+
+void Scadenzari::Detail_Format()
+{
+    ErrorMode onError(OnError::Ignore);
+    onError.run([&] {
+        const report::DataControl *riga = m_report.dataControl();
+        m_report.field(QStringLiteral("Dati"))
+            ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " +
+                      riga->field(QStringLiteral("RagioneSociale")).textOrEmpty());
+    });
+}
+
+// --- Window ------------------------------------------------------------------------------
+
+Scadenzario &Scadenzario::instance()
+{
+    static QPointer<Scadenzario> finestra;
+    if (!finestra)
+        finestra = new Scadenzario;
+    return *finestra;
+}
+
+Scadenzario::Scadenzario(QWidget *parent)
+    : kit::Window(parent)
+{
+    setObjectName(QStringLiteral("Scadenzario"));
+    setWindowTitle(QStringLiteral("Scadenzario"));
+    createToolbar();
+    createGrid();
+    createLayout();
+}
+
+Scadenzario::~Scadenzario() = default;
+
+void Scadenzario::createToolbar()
+{
+    ActiveBar21 = new kit::Toolbar(this);
+    ActiveBar21->setObjectName(QStringLiteral("ActiveBar21"));
+    ActiveBar21->addBand(Banda, QStringLiteral("Scadenzario"));
+    ActiveBar21->addButton(Banda, QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"),
+                           QStringLiteral("view-refresh"));
+    ActiveBar21->addButton(Banda, QStringLiteral("Tutti"), QStringLiteral("Tutti"));
+    ActiveBar21->addCheck(Banda, QStringLiteral("Scaduti"), QStringLiteral("Scaduti"));
+    ActiveBar21->addButton(Banda, QStringLiteral("Documenti_in_uscita"),
+                           QStringLiteral("Documenti in uscita"), QStringLiteral("go-next"));
+    ActiveBar21->addButton(Banda, QStringLiteral("Documenti_in_ingresso"),
+                           QStringLiteral("Documenti in ingresso"), QStringLiteral("go-previous"));
+    const QString esporta = QStringLiteral("Esporta");
+    ActiveBar21->addBand(esporta, esporta);
+    ActiveBar21->addButton(esporta, QStringLiteral("Stampa"), QString(),
+                           QStringLiteral("document-print-preview"));
+
+    connect(ActiveBar21, &kit::Toolbar::ToolClick, this, &Scadenzario::ActiveBar21_ToolClick);
+}
+
+void Scadenzario::createGrid()
+{
+    Scadenzario_Data1 = new kit::DataControl(this);
+    Scadenzario_Data1->setObjectName(QStringLiteral("Scadenzario_Data1"));
+    Scadenzario_Data1->setRecordSource(QStringLiteral("select * from Scadenzario"));
+
+    Scadenzario_DataGrid = new kit::DBGrid(this);
+    Scadenzario_DataGrid->setObjectName(QStringLiteral("Scadenzario_DataGrid"));
+    Scadenzario_DataGrid->setDataSource(Scadenzario_Data1);
+    const QFontMetrics metriche(Scadenzario_DataGrid->font());
+    // Each column is captioned with its field name and wide enough for a usual value.
+    const QList<QPair<const char *, int>> campi = {
+        {"Numero", 12},      {"RagioneSociale", 30}, {"Data", 10},          {"Scadenza", 10},
+        {"GG mancanti", 11}, {"TotaleFattura", 14},  {"TipoDocumento", 22}, {"Pagamento", 20},
+        {"Posizione", 11},   {"Proprietà", 9},
+    };
+    QList<kit::GridColumn> colonne;
+    for (const auto &[nome, caratteri] : campi) {
+        const QString campo = QString::fromUtf8(nome);
+        const int larghezza = qMax<int>(campo.size(), caratteri);
+        colonne.append({campo, campo, metriche.averageCharWidth() * larghezza + 16, true});
+    }
+    Scadenzario_DataGrid->setColumns(colonne);
+}
+
+void Scadenzario::createLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(ActiveBar21);
+    layout->addWidget(Scadenzario_DataGrid, 1);
+}
+
+void Scadenzario::resetWindow()
+{
+    ActiveBar21->tool(Banda, QStringLiteral("Scaduti"))->setChecked(false);
+    setWindowTitle(QStringLiteral("Scadenzario"));
+}
+
+void Scadenzario::Form_Load()
+{
+    ErrorMode onError(OnError::Ignore);
+    onError.run([&] { ImpostaForm(this); });
+    ProprietaDocumento = Ingresso;
+    onError.run([&] { AggiornaScadenzario(false); });
+}
+
+bool Scadenzario::get_Scaduti() const
+{
+    return ActiveBar21->tool(Banda, QStringLiteral("Scaduti"))->checked();
+}
+
+qint16 Scadenzario::get_GiorniScadenzario() const
+{
+    ErrorMode onError(OnError::Ignore);
+    qint16 giorni = 0;
+    onError.run([&] {
+        const std::optional<double> numero =
+            qz::parseNumber(SharedForm::VX_ini_1().readKey(Sezione, Chiave));
+        if (!numero || *numero == 0) {
+            giorni = GiorniPredefiniti;
+            return;
+        }
+        giorni = Intero16(*numero).value_or(0);
+    });
+    return giorni;
+}
+
+void Scadenzario::AggiornaScadenzario(bool Tutti)
+{
+    ErrorMode onError(OnError::Ignore);
+    const QString W = get_NomeProprieta(ProprietaDocumento);
+    QString sql;
+    if (Tutti) {
+        sql = "SELECT * FROM [Scadenzario] WHERE [Proprietà]= '" + W +
+              "' AND Posizione <> 'saldata'" + " ORDER BY [GG mancanti]";
+    } else {
+        if (Giorni == 0)
+            Giorni = get_GiorniScadenzario();
+        const QString T = Str(Giorni);
+        setWindowTitle("Scadenzario a:" + T + " giorni da oggi per i documenti in " + W);
+        sql = "SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= " + T + " AND [Proprietà]= '" +
+              W + "' AND Posizione <> 'saldata'";
+        if (!get_Scaduti())
+            sql += " AND [GG mancanti] > 0";
+        sql += " ORDER BY [GG mancanti]";
+    }
+    onError.run([&] { Scadenzario_Data1->setRecordSource(sql); });
+    onError.run([&] { Scadenzario_Data1->Refresh(); });
+    onError.run([&] {
+        Scadenzario_DataGrid->setCaption(
+            "Trovati: " + QString::number(Scadenzario_Data1->recordset().recordCount()));
+    });
+    onError.run([&] { Scadenzario_DataGrid->Refresh(); });
+}
+
+void Scadenzario::StampaScadenzario()
+{
+    ErrorMode onError(OnError::Ignore);
+    report::Report &r = Scadenzari::instance().report();
+    onError.run([&] { r.dataControl()->setDataSourceName(NomeDSN); });
+    onError.run([&] { r.dataControl()->setSource(Scadenzario_Data1->recordSource()); });
+    // Run every time: the rows may have changed since the last preview.
+    onError.run([&] { r.run(); });
+    onError.run([&] { report::showPreview(r, this); });
+}
+
+// An answer beyond the 16-bit range is refused, and the stored days stay.
+void Scadenzario::Aggiorna()
+{
+    const QString D = QString::number(get_GiorniScadenzario());
+    const kit::LoadGuard finestra(this);
+    const QString risposta =
+        kit::inputBox(this, QStringLiteral("Entro quanti giorni?"), QString(), D);
+    if (!finestra.stillLoaded())
+        return;
+    const std::optional<qint16> giorni = Intero16(qz::val(risposta));
+    if (!giorni) {
+        SharedForm::ShowPopUpMessage(
+            QStringLiteral("Il numero di giorni deve essere compreso tra -32768 e 32767!"), 10, 0);
+        return;
+    }
+    Giorni = *giorni;
+    if (Giorni != 0)
+        SharedForm::VX_ini_1().writeKey(Sezione, Chiave, QString::number(Giorni));
+    AggiornaScadenzario(false);
+}
+
+void Scadenzario::ActiveBar21_ToolClick(kit::Tool *Tool)
+{
+    ErrorMode onError(OnError::Pass);
+    onError.run([&] {
+        const QString nome = Tool->name();
+        if (nome == QLatin1String("Aggiorna")) {
+            Aggiorna();
+        } else if (nome == QLatin1String("Documenti_in_ingresso")) {
+            ProprietaDocumento = Ingresso;
+            AggiornaScadenzario(false);
+        } else if (nome == QLatin1String("Documenti_in_uscita")) {
+            ProprietaDocumento = Uscita;
+            AggiornaScadenzario(false);
+        } else if (nome == QLatin1String("Scaduti")) {
+            Tool->setChecked(!Tool->checked());
+            AggiornaScadenzario(false);
+        } else if (nome == QLatin1String("Stampa")) {
+            StampaScadenzario();
+        } else if (nome == QLatin1String("Tutti")) {
+            AggiornaScadenzario(true);
+        }
+    });
+}

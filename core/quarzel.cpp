@@ -7,6 +7,8 @@
 #include "core/sharedform_ui.h"
 #include "core/splash.h"
 #include "documents/documenti.h"
+#include "statements/iva_fatturato.h"
+#include "statements/scadenzario.h"
 
 #include "platform/report/controls.h"
 #include "platform/widgets/datacontrol.h"
@@ -22,8 +24,8 @@
 static void RegistraFinestre()
 {
     Main::setFinestraDelTool(QStringLiteral("Documenti"), [] { return &Documenti::instance(); });
-    // "Scadenzario": the payment schedule
-    // "Fatturato IVA": the VAT and turnover statements
+    Main::setFinestraDelTool(QStringLiteral("Scadenzario"), [] { return &Scadenzario::instance(); });
+    Main::setFinestraDelTool(QStringLiteral("Fatturato IVA"), [] { return &Iva_Fatturato::instance(); });
     Main::setFinestraDelTool(QStringLiteral("Anagrafica"), [] { return &Anagrafica::instance(); });
     // "Configurazione": the settings window
 }

@@ -7,6 +7,7 @@
 #include "core/sharedform_ui.h"
 #include "core/splash.h"
 #include "documents/documenti.h"
+#include "statements/configura.h"
 #include "statements/iva_fatturato.h"
 #include "statements/scadenzario.h"
 
@@ -27,7 +28,7 @@ static void RegistraFinestre()
     Main::setFinestraDelTool(QStringLiteral("Scadenzario"), [] { return &Scadenzario::instance(); });
     Main::setFinestraDelTool(QStringLiteral("Fatturato IVA"), [] { return &Iva_Fatturato::instance(); });
     Main::setFinestraDelTool(QStringLiteral("Anagrafica"), [] { return &Anagrafica::instance(); });
-    // "Configurazione": the settings window
+    Main::setFinestraDelTool(QStringLiteral("Configurazione"), [] { return &Configura::instance(); });
 }
 
 int main(int argc, char **argv)

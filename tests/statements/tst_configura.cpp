@@ -1,0 +1,298 @@
+// The settings window, driven as a user drives it: the boxes and lists it
+// fills from the settings file, what it writes back when it closes, "Default",
+// the layout file chooser and the layout preview.
+#include "statements/configura.h"
+
+#include "core/funzioni.h"
+#include "core/funzioni_finestre.h"
+#include "core/gestioneerrore.h"
+#include "core/globals.h"
+#include "core/sharedform.h"
+#include "documents/stampadocumento.h"
+#include "platform/base/apppaths.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "platform/widgets/tabcontrol.h"
+#include "tests/support/harness.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString Layouts = QStringLiteral(QUARZEL_LAYOUT_DIR);
+
+// Another working window: opening it unloads the settings window.
+class AltraFinestra : public kit::Window
+{
+protected:
+    void Form_Load() override { ImpostaForm(this); }
+};
+
+QList<report::ReportPreview *> Anteprime()
+{
+    QList<report::ReportPreview *> trovate;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<report::ReportPreview *>(w); p && p->isVisible())
+            trovate << p;
+    return trovate;
+}
+
+class FinestraConfigura : public ::testing::Test
+{
+protected:
+    testdb::DeliveredDb db;
+    QTemporaryDir programma;
+    harness::ScriptedSeam seam;
+    QStringList avvisi;
+    QStringList errori;
+    std::unique_ptr<harness::MdiHost> host;
+    Configura *finestra = nullptr;
+
+    void SetUp() override
+    {
+        Connessione = db.connect();
+        // A catalog that has types: an empty one lists an empty type first.
+        db.exec("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT')");
+        qz::setAppDirForTesting(programma.path());
+        SharedForm::VX_ini_1().setFileName(programma.filePath(QStringLiteral("Quarzel.ini")));
+        QDir(programma.path()).mkdir(QStringLiteral("Report"));
+        for (const char *nome : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
+            QFile::copy(Layouts + QLatin1Char('/') + QLatin1String(nome),
+                        programma.filePath(QStringLiteral("Report/") + QLatin1String(nome)));
+        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
+            EXPECT_EQ(secondi, 10);
+            EXPECT_EQ(modo, 0);
+            avvisi << testo;
+        });
+        setErrorReportSink([this](const QString &testo) { errori << testo; });
+    }
+
+    void TearDown() override
+    {
+        for (report::ReportPreview *p : Anteprime())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        host.reset();
+        harness::expectNoTopLevelWindowsLeft();
+        EXPECT_TRUE(errori.isEmpty()) << errori.join("\n").toStdString();
+        setErrorReportSink({});
+        SharedForm::setPopupSink({});
+        qz::setAppDirForTesting(QString());
+        Connessione = db::Connection();
+    }
+
+    QString ini(const QString &sezione, const QString &chiave) const
+    {
+        return SharedForm::VX_ini_1().readKey(sezione, chiave);
+    }
+    void scriviIni(const QString &sezione, const QString &chiave, const QString &valore)
+    {
+        SharedForm::VX_ini_1().writeKey(sezione, chiave, valore);
+    }
+
+    void apri()
+    {
+        if (!host)
+            host = std::make_unique<harness::MdiHost>();
+        finestra = new Configura;
+        harness::openWindow(finestra);
+        QApplication::setActiveWindow(host.get());
+    }
+    void chiudi() { finestra->subWindow()->close(); }
+
+    // The click selects the whole text, so typing replaces it.
+    void scrivi(QLineEdit *box, const QString &testo)
+    {
+        harness::clickOn(box);
+        harness::pressKey(box, Qt::Key_Backspace);
+        harness::typeText(box, testo);
+    }
+    void clicca(QListWidget *elenco, const QString &tipo)
+    {
+        const QList<QListWidgetItem *> trovati = elenco->findItems(tipo, Qt::MatchExactly);
+        ASSERT_EQ(trovati.size(), 1) << tipo.toStdString();
+        elenco->scrollToItem(trovati.front());
+        QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {},
+                          elenco->visualItemRect(trovati.front()).center());
+    }
+    static QStringList selezionati(QListWidget *elenco)
+    {
+        QStringList nomi;
+        for (int i = 0; i < elenco->count(); ++i)
+            if (elenco->item(i)->isSelected())
+                nomi << elenco->item(i)->text();
+        return nomi;
+    }
+};
+
+TEST_F(FinestraConfigura, LoadShowsTheSettings)
+{
+    scriviIni("Report_Path", "DocumentoDefault", "/percorso/a.rpx");
+    scriviIni("Report_Path", "Documento1", "/percorso/b.rpx");
+    scriviIni("Stampa", "DocumentoDefault", " ,DDT,Fattura ");
+    scriviIni("Stampa", "Documento1", ",DDT");
+    ScriviMargini({500, 600, 1000, 1100});
+    ScriviIVA_Default(22.5f);
+    RigheIntestazione righe;
+    for (int i = 1; i <= 10; ++i)
+        righe.riga(i) = QStringLiteral("Riga %1").arg(i);
+    righe.Riga4.clear();
+    ScriviIntestazione(righe);
+
+    apri();
+
+    EXPECT_EQ(finestra->windowTitle(), QStringLiteral("Dati Anagrafici Azienda Titolare"));
+    EXPECT_TRUE(finestra->subWindow()->isMaximized());
+    EXPECT_EQ(finestra->schede()->tabText(0), QStringLiteral("Opzioni"));
+    EXPECT_EQ(finestra->schede()->tabText(1), QStringLiteral("Intestazioni documenti"));
+    EXPECT_EQ(finestra->percorso(16)->text(), QStringLiteral("/percorso/a.rpx"));
+    EXPECT_EQ(finestra->percorso(20)->text(), QStringLiteral("/percorso/b.rpx"));
+    EXPECT_EQ(selezionati(finestra->elencoDefault()), QStringList({"DDT", "Fattura"}));
+    EXPECT_EQ(selezionati(finestra->elenco1()), QStringList({"DDT"}));
+    EXPECT_GT(finestra->elencoDefault()->count(), 2);
+    EXPECT_EQ(finestra->margineSx()->text(), QStringLiteral("500"));
+    EXPECT_EQ(finestra->margineDx()->text(), QStringLiteral("600"));
+    EXPECT_EQ(finestra->margineSup()->text(), QStringLiteral("1000"));
+    EXPECT_EQ(finestra->margineInf()->text(), QStringLiteral("1100"));
+    EXPECT_EQ(finestra->iva()->text(), QStringLiteral("22,5"));
+    // Letterhead line -> box, as the tab lays them out.
+    const std::pair<int, int> box[] = {{1, 7}, {2, 8}, {3, 9}, {5, 11}, {6, 5},
+                                       {7, 3}, {8, 4}, {9, 0}, {10, 6}};
+    for (const auto &[riga, index] : box)
+        EXPECT_EQ(finestra->intestazione(index)->text(), QStringLiteral("Riga %1").arg(riga));
+    EXPECT_EQ(finestra->intestazione(10)->text(), QStringLiteral(" "));
+    EXPECT_EQ(finestra->intestazione(5)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(avvisi.isEmpty());
+}
+
+TEST_F(FinestraConfigura, ClosingSavesWhatTheWindowHolds)
+{
+    ScriviMargini({500, 500, 1000, 1000});
+    ScriviIVA_Default(20);
+    apri();
+    clicca(finestra->elencoDefault(), "Fattura");
+    clicca(finestra->elencoDefault(), "DDT");
+    scrivi(finestra->margineSx(), "12abc");
+    scrivi(finestra->margineDx(), "");
+    scrivi(finestra->margineSup(), "40000"); // beyond a 16-bit margin: the stored one stays
+    scrivi(finestra->margineInf(), "700.6");
+    scrivi(finestra->iva(), "abc");
+    scrivi(finestra->intestazione(7), "Ditta Rossi");
+    scrivi(finestra->intestazione(8), "");
+    scrivi(finestra->percorso(20), "/altro/ddt.rpx");
+
+    chiudi();
+
+    EXPECT_FALSE(finestra->isLoaded());
+    // In list order, whatever the order of the clicks; no type, no key.
+    EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",DDT,Fattura"));
+    EXPECT_EQ(ini("Stampa", "Documento1"), QString());
+    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("12"));
+    EXPECT_EQ(ini("Stampa", "margineDx"), QStringLiteral("0"));
+    EXPECT_EQ(ini("Stampa", "margineSup"), QStringLiteral("1000"));
+    EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("701"));
+    EXPECT_EQ(LeggiIVA_Default(), 20.0f);
+    EXPECT_EQ(ini("Dati_Fattura", "Riga1"), QStringLiteral("Ditta Rossi"));
+    EXPECT_EQ(ini("Dati_Fattura", "Riga2"), QStringLiteral(" "));
+    EXPECT_EQ(ini("Report_Path", "Documento1"), QStringLiteral("/altro/ddt.rpx"));
+
+    // Opened again: exactly what was saved is selected.
+    finestra->Show();
+    EXPECT_EQ(selezionati(finestra->elencoDefault()), QStringList({"DDT", "Fattura"}));
+    EXPECT_TRUE(selezionati(finestra->elenco1()).isEmpty());
+
+    // Opening another working window unloads this one, which saves.
+    scrivi(finestra->iva(), "10");
+    AltraFinestra altra;
+    harness::openWindow(&altra);
+    EXPECT_FALSE(finestra->isLoaded());
+    EXPECT_EQ(LeggiIVA_Default(), 10.0f);
+    altra.Unload();
+}
+
+TEST_F(FinestraConfigura, DefaultWritesTheDefaultsAndReloadsOnlyThePaths)
+{
+    scriviIni("Stampa", "DocumentoDefault", ",DDT");
+    scriviIni("Stampa", "Documento1", ",Preventivo");
+    ScriviMargini({1, 2, 3, 4});
+    apri();
+    scrivi(finestra->percorso(16), "/mio.rpx");
+
+    QTest::mouseClick(finestra->pulsanteDefault(), Qt::LeftButton);
+    QTest::mouseClick(finestra->pulsanteDefault(), Qt::LeftButton);
+
+    const QString cartella = programma.path() + QStringLiteral("/Report/");
+    EXPECT_EQ(finestra->percorso(16)->text(), cartella + "FATTURA_modello_default.rpx");
+    EXPECT_EQ(finestra->percorso(20)->text(), cartella + "FATTURA_modello_1.rpx");
+    EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",DDT,Fattura,Fattura"));
+    EXPECT_EQ(ini("Stampa", "Documento1"), QStringLiteral(",Preventivo"));
+    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("500"));
+    EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("1000"));
+    EXPECT_EQ(LeggiIVA_Default(), 20.0f);
+    EXPECT_EQ(finestra->margineSx()->text(), QStringLiteral("1"));
+
+    // Closing then writes the window's own values over the defaults, paths excepted.
+    chiudi();
+    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("1"));
+    EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",DDT"));
+    EXPECT_EQ(ini("Report_Path", "DocumentoDefault"), cartella + "FATTURA_modello_default.rpx");
+}
+
+TEST_F(FinestraConfigura, FileChooserAndPreviewActOnTheChosenRow)
+{
+    scriviIni("Report_Path", "DocumentoDefault", "/non/esiste.rpx");
+    ScriviMargini({700, 700, 900, 900});
+    apri();
+
+    // No row chosen: nothing is asked, nothing shown.
+    QTest::mouseClick(finestra->pulsanteCerca(), Qt::LeftButton);
+    QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
+    EXPECT_EQ(avvisi, QStringList({"Seleziona un report!", "Seleziona un report!"}));
+    EXPECT_TRUE(seam.files.empty());
+    EXPECT_TRUE(Anteprime().isEmpty());
+
+    const QString ddt = programma.filePath(QStringLiteral("Report/FATTURA_modello_1.rpx"));
+    QTest::mouseClick(finestra->sceltaReport(1), Qt::LeftButton);
+    seam.chooseFile(ddt).chooseFile(programma.filePath("manca.rpx"));
+    QTest::mouseClick(finestra->pulsanteCerca(), Qt::LeftButton);
+    QTest::mouseClick(finestra->pulsanteCerca(), Qt::LeftButton);
+    QTest::mouseClick(finestra->pulsanteCerca(), Qt::LeftButton); // cancelled
+    ASSERT_EQ(seam.files.size(), 3u);
+    EXPECT_EQ(seam.files[0].title, QStringLiteral("Selezionare il report"));
+    EXPECT_EQ(seam.files[0].directory, programma.path() + QStringLiteral("/Report/"));
+    EXPECT_EQ(seam.files[0].filter, QStringLiteral("Report Files (*.rpx)"));
+    EXPECT_EQ(finestra->percorso(20)->text(), ddt);
+    EXPECT_EQ(finestra->percorso(16)->text(), QStringLiteral("/non/esiste.rpx"));
+
+    // The preview uses the stored margins, not the boxes.
+    scrivi(finestra->margineSx(), "100");
+    QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
+    ASSERT_EQ(Anteprime().size(), 1);
+    EXPECT_EQ(Anteprime().front()->windowTitle(), QStringLiteral("CustomReport"));
+    EXPECT_NE(CustomReport().label(QStringLiteral("n_doc_data")), nullptr);
+    EXPECT_EQ(CustomReport().pageSettings().leftMargin, 700);
+
+    // A row whose file does not load shows the empty design.
+    QTest::mouseClick(finestra->sceltaReport(0), Qt::LeftButton);
+    EXPECT_FALSE(finestra->sceltaReport(1)->isChecked());
+    QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
+    EXPECT_EQ(Anteprime().size(), 2);
+    EXPECT_EQ(CustomReport().label(QStringLiteral("n_doc_data")), nullptr);
+    EXPECT_EQ(avvisi.size(), 2);
+}
+
+} // namespace

@@ -381,6 +381,17 @@ TEST_F(TabPagamenti, RefusedAddShowsTheErrorInACriticalBox)
     EXPECT_TRUE(errori.isEmpty());
 }
 
+TEST_F(TabPagamenti, ValueThatDoesNotFitStoresNoHalfFilledInstalment)
+{
+    apri(1);
+    scrivi(importo(), "10");
+    tab->comboTipoPagamentoFrazionato()->setEditText(QString(256, QLatin1Char('x')));
+    immetti();
+    ASSERT_EQ(riquadri.size(), 1);
+    EXPECT_TRUE(rateDi(1).isEmpty());
+    EXPECT_TRUE(importo()->text().isEmpty());
+}
+
 TEST_F(TabPagamenti, DeleteRemovesTheSelectedInstalmentWithoutAQuestion)
 {
     rate();

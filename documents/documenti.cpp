@@ -1,8 +1,12 @@
 #include "documenti.h"
 
 #include "documenti_campi.h"
+#include "documentiassociabili.h"
 #include "funzioni_numerazione.h"
 #include "funzionidocumenti.h"
+#include "pagamentifrazionati.h"
+#include "prodottiservizi.h"
+#include "stampadocumento.h"
 
 #include "contacts/combocomuni.h"
 #include "contacts/funzionianagrafica.h"
@@ -517,9 +521,12 @@ void Documenti::createTabs()
     Documenti_DBGrid1->setColumns(colonne);
     SSTab1->addTab(Documenti_DBGrid1, QStringLiteral("Lista documenti"));
 
-    PagamentiFrazionatiTab = new QWidget;
-    PagamentiFrazionatiTab->setObjectName(QStringLiteral("VX_Container1"));
-    SSTab1->addTab(PagamentiFrazionatiTab, QStringLiteral("Pagamenti Frazionati"));
+    VX_Container1 = new PagamentiFrazionati;
+    VX_Container1->setObjectName(QStringLiteral("VX_Container1"));
+    SSTab1->addTab(VX_Container1, QStringLiteral("Pagamenti Frazionati"));
+    // Its payment-type picker offers the payments of the documents window's own.
+    connect(VX_Container1->comboTipoPagamentoFrazionato(), &kit::ComboBox::DropDown, this,
+            &Documenti::ElencaTipiPagamento);
 }
 
 void Documenti::createLayout()
@@ -657,7 +664,7 @@ void Documenti::Form_Load()
 
 void Documenti::resetWindow()
 {
-    InInserimento = false;
+    setInInserimento(false);
     ProprietaDocumento = Uscita;
     for (QLineEdit *box : txtFields)
         box->clear();
@@ -693,7 +700,7 @@ void Documenti::AnnullaInserimento()
                         kit::Icon::Question, kit::Buttons::YesNo);
     if (risposta != kit::Answer::Yes || !finestra.stillLoaded())
         return;
-    InInserimento = false;
+    setInInserimento(false);
     PulisciDocumento();
 }
 
@@ -704,7 +711,7 @@ void Documenti::AggiungiDocumento()
         Avviso(TerminarePrima);
         return;
     }
-    InInserimento = true;
+    setInInserimento(true);
     QString numero;
     onError.run([&] {
         if (ProprietaDocumento == Uscita)
@@ -745,6 +752,7 @@ void Documenti::PulisciDocumento()
 {
     ErrorMode onError(OnError::Ignore);
     onError.run([&] { PulisciCampi(this); });
+    onError.run([&] { VX_Container1->Pulisci(); });
 }
 
 void Documenti::ActiveBar21_ComboSelChange(kit::Tool *Tool)
@@ -840,7 +848,10 @@ void Documenti::AdodcDocumenti_MoveComplete()
             if (!finestra.stillLoaded())
                 return;
             onError.run([&] { LeggiDocumento(); });
+            onError.run([&] { VX_Container1->setDocumento(IDFatturaCorrente()); });
         }
+    } else if (!InInserimento) {
+        onError.run([&] { VX_Container1->setDocumento(0); });
     }
     onError.run([&] { Documenti_DBGrid1->setCaption(didascalia); });
 }
@@ -861,6 +872,7 @@ void Documenti::InizializzaFiltri()
         ComboStatoDocumento->addItem(get_PosizioneParziale());
         ComboStatoDocumento->setCurrentIndex(-1);
     });
+    onError.run([&] { VX_Container1->InizializzaStati(); });
     onError.run([&] { ElencaContatti(); });
 }
 
@@ -938,18 +950,41 @@ QString Documenti::NumeroCorrente() const
     return AdodcDocumenti->recordset().field(QStringLiteral("Numero")).toString();
 }
 
+void Documenti::setInInserimento(bool Inserimento)
+{
+    InInserimento = Inserimento;
+    VX_Container1->setInInserimento(Inserimento);
+}
+
 void Documenti::StampaDocumento()
 {
+    ErrorMode onError(OnError::Ignore);
     if (InInserimento) {
         Avviso(TerminarePrima);
         return;
     }
+    qint32 id = 0;
+    onError.run([&] {
+        if (AdodcDocumenti->recordset().recordCount() > 0)
+            id = IDFatturaCorrente();
+    });
+    ::StampaDocumento(id, this);
 }
 
+// The document is the one of the number in the box, stored in this direction.
 void Documenti::EsportaDocumento(const QString &Numero, qint32 Formato)
 {
-    Q_UNUSED(Numero);
-    Q_UNUSED(Formato);
+    if (Numero.isEmpty())
+        return;
+    const qint32 id =
+        ProprietaDocumento == Ingresso
+            ? get_IDDocumento(Numero, Ingresso, txtFields[2]->text(), txtFields[3]->text())
+            : get_IDDocumento(Numero, Uscita, QString(), QString());
+    if (id == 0) {
+        Avviso(QStringLiteral("Documento inesistente!"));
+        return;
+    }
+    ::EsportaDocumento(id, Formato == 0 ? QStringLiteral("pdf") : QStringLiteral("doc"), this);
 }
 
 void Documenti::InsArticoli()
@@ -963,6 +998,18 @@ void Documenti::InsArticoli()
         Avviso(QStringLiteral("Selezionare un documento!"));
         return;
     }
+    qint32 id = 0;
+    onError.run([&] { id = IDFatturaCorrente(); });
+    if (ProprietaDocumento == Ingresso && id == 0) {
+        Avviso(QStringLiteral("Selezionare un documento!"));
+        return;
+    }
+    if (ProprietaDocumento != Ingresso && ProprietaDocumento != Uscita)
+        return;
+    // Loading the lines window unloads this one; the handler goes on safely.
+    onError.run(
+        [&] { ProdottiServizi::ApriPerDocumento(id, CodiceProprieta(ProprietaDocumento)); });
+    onError.run([&] { Unload(); });
 }
 
 void Documenti::Command_SceltaDocumenti_Click()
@@ -982,4 +1029,11 @@ void Documenti::Command_SceltaDocumenti_Click()
         Avviso(QStringLiteral("Selezionare un documento"));
         return;
     }
+    const kit::LoadGuard finestra(this);
+    QString riferimento = txtFields[18]->text();
+    DocumentiAssociabili::Esegui(this, txtFields[1]->text(), txtFields[2]->text(),
+                                 txtFields[3]->text(), &riferimento,
+                                 CodiceProprieta(ProprietaDocumento));
+    if (finestra.stillLoaded())
+        txtFields[18]->setText(riferimento);
 }

@@ -9,6 +9,7 @@
 #include <array>
 
 class ComboComuni;
+class PagamentiFrazionati;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -87,6 +88,7 @@ public:
     kit::TabControl *schede() const { return SSTab1; }
     kit::DBGrid *griglia() const { return Documenti_DBGrid1; }
     kit::DataControl *dati() const { return AdodcDocumenti; }
+    PagamentiFrazionati *pagamenti() const { return VX_Container1; }
 
 protected:
     void Form_Load() override;
@@ -121,6 +123,8 @@ private:
     void txtFields_GotFocus(int Index);
     void AggiornaListaDocumenti();
     void ImpostaDirezione(qint32 Proprieta);
+    // The instalments tab refuses its add while a new document has no id yet.
+    void setInInserimento(bool Inserimento);
 
     // The hooks to the other document windows.
     void StampaDocumento();
@@ -177,7 +181,7 @@ private:
     QWidget *VX_Container_DestinazioneAggiuntiva = nullptr;
     QWidget *VX_Container_Vari = nullptr;
     kit::TabControl *SSTab1 = nullptr;
-    QWidget *PagamentiFrazionatiTab = nullptr;
+    PagamentiFrazionati *VX_Container1 = nullptr;
     kit::DataControl *AdodcDocumenti = nullptr;
     kit::DBGrid *Documenti_DBGrid1 = nullptr;
 };

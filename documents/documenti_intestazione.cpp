@@ -5,6 +5,7 @@
 #include "documenti_campi.h"
 #include "funzioni_numerazione.h"
 #include "funzionidocumenti.h"
+#include "pagamentifrazionati.h"
 
 #include "contacts/funzionianagrafica.h"
 #include "core/errormode.h"
@@ -202,14 +203,18 @@ void Documenti::ElencaTipiPagamento()
     ErrorMode onError(OnError::Ignore);
     db::Recordset rs;
     onError.run([&] { rs.open(Pagamenti, Connessione, db::adOpenKeyset, db::adLockOptimistic); });
+    kit::ComboBox *frazionato = VX_Container1->comboTipoPagamentoFrazionato();
     onError.run([&] { ComboPagamento->clear(); });
+    onError.run([&] { frazionato->clear(); });
     onError.run([&] {
         while (!rs.eof()) {
             onError.run([&] {
                 const QString pagamento =
                     rs.field(QStringLiteral("Pagamento")).toString().trimmed();
-                if (!pagamento.isEmpty())
+                if (!pagamento.isEmpty()) {
                     ComboPagamento->addItem(pagamento);
+                    frazionato->addItem(pagamento);
+                }
             });
             rs.moveNext();
         }

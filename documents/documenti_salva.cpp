@@ -207,7 +207,7 @@ bool Documenti::SalvaDocumento(const QString &Modo)
     dopo.run([&] { AggiornaDati(this); });
     if (!finestra.stillLoaded())
         return true;
-    InInserimento = false;
+    setInInserimento(false);
     dopo.run([&] { AggiornaListaDocumenti(); });
     if (!finestra.stillLoaded())
         return true;

@@ -1,6 +1,9 @@
 // The documents window, driven as a user drives it: clicks on the toolbar and
 // the pickers, keys in the boxes and the grid, answers to the questions.
 #include "documents/documenti.h"
+#include "documents/documentiassociabili.h"
+#include "documents/pagamentifrazionati.h"
+#include "documents/prodottiservizi.h"
 
 #include "contacts/combocomuni.h"
 #include "core/funzioni.h"
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -628,6 +632,93 @@ TEST_F(FinestraDocumenti, TypeCausalAndPaymentPickersAndTheNumberButton)
     avvisi.clear();
     QTest::mouseClick(finestra->bottoneNumero(), Qt::LeftButton);
     EXPECT_EQ(avvisi, QStringList{"E' possibile numerare solo documenti in uscita!"});
+}
+
+TEST_F(FinestraDocumenti, RowChangeShowsTheDocumentsInstalments)
+{
+    documenti();
+    db.exec("INSERT INTO [Fatture Pagamenti] (IDFattura, ImportoFrazionato, Pagamento, Note) "
+            "VALUES (3, 100, 'Bonifico', 'prima rata'), (3, 50, 'Bonifico', 'seconda rata')");
+    apri();
+    PagamentiFrazionati *rate = finestra->pagamenti();
+    EXPECT_EQ(finestra->schede()->widget(1), rate);
+    EXPECT_EQ(finestra->schede()->tabText(1), "Pagamenti Frazionati");
+    EXPECT_EQ(rate->documento(), 3);
+    EXPECT_EQ(rate->dati()->recordset().recordCount(), 2);
+    clicca("Successivo");
+    EXPECT_EQ(rate->documento(), 2);
+    EXPECT_EQ(rate->dati()->recordset().recordCount(), 0);
+
+    // While inserting the instalments stay with the document shown before.
+    clicca("Nuovo");
+    EXPECT_TRUE(rate->inInserimento());
+    clicca("Precedente");
+    EXPECT_EQ(rate->documento(), 2);
+    seam.answer(kit::Answer::Yes);
+    clicca("Annulla");
+    EXPECT_FALSE(rate->inInserimento());
+}
+
+TEST_F(FinestraDocumenti, LinesWindowOpensForTheCurrentOrTheSavedDocument)
+{
+    documenti();
+    apri();
+    clicca("Successivo");
+    clicca("Inserimento");
+    EXPECT_FALSE(finestra->isLoaded());
+    EXPECT_TRUE(ProdottiServizi::instance().isLoaded());
+    EXPECT_EQ(ProdottiServizi::instance().IDDocumento(), 2);
+    EXPECT_FALSE(ProdottiInIngresso);
+
+    // After a new document is saved, Yes opens the lines of that document.
+    harness::openWindow(finestra);
+    EXPECT_FALSE(ProdottiServizi::instance().isLoaded());
+    clicca("Ingresso");
+    clicca("Nuovo");
+    scrivi(1, "F-9");
+    scrivi(2, "Verdi");
+    scrivi(3, "IT003");
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_FALSE(finestra->isLoaded());
+    ASSERT_TRUE(ProdottiServizi::instance().isLoaded());
+    EXPECT_EQ(ProdottiServizi::instance().IDDocumento(),
+              conta("SELECT IDFattura AS n FROM [Fatture Dati] WHERE Numero = 'F-9'"));
+    EXPECT_TRUE(ProdottiInIngresso);
+    ProdottiServizi::instance().Unload();
+}
+
+TEST_F(FinestraDocumenti, AssociatedDocumentsOnlyForSavedIncomingDocuments)
+{
+    documenti();
+    doc(6, "A-78", "Ingresso", 3, "2026-01-05 00:00:00");
+    apri();
+    harness::clickOn(finestra->bottoneAssociati());
+    EXPECT_EQ(avvisi, QStringList{"Questa funzione è attiva solo nei documenti in ingresso"});
+
+    clicca("Ingresso");
+    ASSERT_EQ(campo(1), "A-77");
+    QStringList elencati;
+    DocumentiAssociabili::setDriverForTesting([&](DocumentiAssociabili &dialogo) {
+        for (int i = 0; i < dialogo.lista()->count(); ++i) {
+            elencati << dialogo.lista()->item(i)->text();
+            dialogo.lista()->item(i)->setSelected(true);
+        }
+        QTest::mouseClick(dialogo.pulsanteAssocia(), Qt::LeftButton);
+    });
+    harness::clickOn(finestra->bottoneAssociati());
+    DocumentiAssociabili::setDriverForTesting({});
+    EXPECT_EQ(elencati, QStringList{"A-78"});
+    EXPECT_EQ(campo(18), "A-78");
+
+    // A document not yet saved is refused.
+    QApplication::setActiveWindow(host.get());
+    clicca("Nuovo");
+    avvisi.clear();
+    harness::clickOn(finestra->bottoneAssociati());
+    EXPECT_EQ(avvisi, QStringList{"Documento non esistente non salvato!\r\nPer accedere a questa "
+                                  "funzione, è necessario salvare il documento"});
+    EXPECT_TRUE(finestra->campo(1)->hasFocus());
 }
 
 } // namespace

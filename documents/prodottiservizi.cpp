@@ -21,6 +21,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -173,8 +174,7 @@ void ProdottiServizi::createToolbar()
     ActiveBar21->addButton(Banda, QStringLiteral("Annulla"), QStringLiteral("Annulla"),
                            QStringLiteral("edit-undo"));
     ActiveBar21->addCheck(Banda, QStringLiteral("Calcoli_Check"), QString(),
-                          QStringLiteral("accessories-calculator"),
-                          QStringLiteral("Calcoli automatici"));
+                          QStringLiteral("view-refresh"), QStringLiteral("Calcoli automatici"));
     connect(ActiveBar21, &kit::Toolbar::ToolClick, this, &ProdottiServizi::ActiveBar21_ToolClick);
 }
 
@@ -205,33 +205,35 @@ void ProdottiServizi::createFields()
     const int stretta = metriche.horizontalAdvance(QStringLiteral("0000000")) + 16;
     const int media = metriche.horizontalAdvance(QStringLiteral("000000000000")) + 16;
 
-    // Where each box stands: row and first column (label), and the columns it spans.
+    // Where each box stands: row, the column of its label (the box follows, then
+    // its "%"), and the columns it spans. The pickers stand in the last column.
     struct Posto
     {
         int riga, colonna, ampiezza;
     };
+    const int colonnaPicker = 12;
     const auto posto = [](int Index) -> Posto {
         switch (Index) {
         case 1:
-            return {0, 0, 7};
+            return {0, 0, 11};
         case 0:
-            return {1, 0, 7};
+            return {1, 0, 11};
         case 8:
             return {2, 0, 1};
         case 4:
-            return {2, 2, 1};
+            return {2, 3, 1};
         case 6:
-            return {2, 5, 1};
+            return {2, 6, 1};
         case 9:
-            return {2, 7, 1};
+            return {2, 9, 1};
         case 3:
             return {3, 0, 1};
         case 7:
-            return {3, 2, 1};
+            return {3, 3, 1};
         case 5:
             return {4, 0, 1};
-        default:
-            return {4, 2, 1}; // Finale, below the VAT amount
+        default: // Finale, below the VAT amount
+            return {4, 3, 1};
         }
     };
 
@@ -286,12 +288,19 @@ void ProdottiServizi::createFields()
         const Posto p = posto(campo.Index);
         griglia->addWidget(etichetta, p.riga, p.colonna,
                            Qt::AlignRight | (campo.Index == 0 ? Qt::AlignTop : Qt::AlignVCenter));
-        griglia->addWidget(box, p.riga, p.colonna + 1, 1, p.ampiezza,
-                           p.ampiezza > 1 ? Qt::Alignment() : Qt::AlignLeft);
         if (*campo.Suffisso) {
+            // The "%" right after its narrow box, whatever the column's width.
+            auto *riga = new QHBoxLayout;
+            riga->setSpacing(2);
             auto *suffisso = new QLabel(QString::fromUtf8(campo.Suffisso), VX_Container1);
             suffisso->setPalette(coloriEtichette);
-            griglia->addWidget(suffisso, p.riga, p.colonna + 2, Qt::AlignLeft);
+            riga->addWidget(box);
+            riga->addWidget(suffisso);
+            riga->addStretch(1);
+            griglia->addLayout(riga, p.riga, p.colonna + 1);
+        } else {
+            griglia->addWidget(box, p.riga, p.colonna + 1, 1, p.ampiezza,
+                               p.ampiezza > 1 ? Qt::Alignment() : Qt::AlignLeft);
         }
         ordine << box;
 
@@ -312,11 +321,11 @@ void ProdottiServizi::createFields()
                 connect(picker, &QComboBox::activated, this,
                         &ProdottiServizi::ComboDescrizione_Click);
             }
-            griglia->addWidget(picker, p.riga, 8, Qt::AlignTop);
+            griglia->addWidget(picker, p.riga, colonnaPicker, Qt::AlignTop);
             ordine << picker;
         }
     }
-    griglia->setColumnStretch(8, 1);
+    griglia->setColumnStretch(colonnaPicker, 1);
     for (int i = 1; i < ordine.size(); ++i)
         QWidget::setTabOrder(ordine.at(i - 1), ordine.at(i));
 }

@@ -310,6 +310,7 @@ void Iva_Fatturato::createCalendars()
         frame->setObjectName(QLatin1String(nome));
         calendario = new kit::Calendar(frame);
         calendario->setObjectName(QLatin1String(nomeCalendario));
+        calendario->setLocale(qz::userLocale());
         auto *layout = new QVBoxLayout(frame);
         layout->addWidget(calendario);
         frame->setMinimumWidth(420);

@@ -14,6 +14,7 @@
 #include "platform/widgets/toolbar.h"
 
 #include <QFile>
+#include <QFont>
 #include <QFontMetrics>
 #include <QVBoxLayout>
 
@@ -136,18 +137,30 @@ void Scadenzario::createGrid()
     Scadenzario_DataGrid = new kit::DBGrid(this);
     Scadenzario_DataGrid->setObjectName(QStringLiteral("Scadenzario_DataGrid"));
     Scadenzario_DataGrid->setDataSource(Scadenzario_Data1);
+    // Each column is captioned with its field name and wide enough for it and
+    // for a usual value.
+    QFont grassetto = Scadenzario_DataGrid->font();
+    grassetto.setBold(true);
     const QFontMetrics metriche(Scadenzario_DataGrid->font());
-    // Each column is captioned with its field name and wide enough for a usual value.
-    const QList<QPair<const char *, int>> campi = {
-        {"Numero", 12},      {"RagioneSociale", 30}, {"Data", 10},          {"Scadenza", 10},
-        {"GG mancanti", 11}, {"TotaleFattura", 14},  {"TipoDocumento", 22}, {"Pagamento", 20},
-        {"Posizione", 11},   {"Proprietà", 9},
+    const QFontMetrics metricheTitoli(grassetto);
+    const QList<QPair<const char *, const char *>> campi = {
+        {"Numero", "PR00000/0000"},
+        {"RagioneSociale", "Ragione sociale di media lunghezza"},
+        {"Data", "00/00/0000"},
+        {"Scadenza", "00/00/0000"},
+        {"GG mancanti", "-00000"},
+        {"TotaleFattura", "0000000,00"},
+        {"TipoDocumento", "Fattura accompagnatoria"},
+        {"Pagamento", "Bonifico bancario 30 gg"},
+        {"Posizione", "non saldata"},
+        {"Proprietà", "Ingresso"},
     };
     QList<kit::GridColumn> colonne;
-    for (const auto &[nome, caratteri] : campi) {
+    for (const auto &[nome, esempio] : campi) {
         const QString campo = QString::fromUtf8(nome);
-        const int larghezza = qMax<int>(campo.size(), caratteri);
-        colonne.append({campo, campo, metriche.averageCharWidth() * larghezza + 16, true});
+        const int larghezza = qMax(metricheTitoli.horizontalAdvance(campo),
+                                   metriche.horizontalAdvance(QString::fromUtf8(esempio)));
+        colonne.append({campo, campo, larghezza + 24, true});
     }
     Scadenzario_DataGrid->setColumns(colonne);
 }

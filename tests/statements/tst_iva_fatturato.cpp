@@ -438,7 +438,9 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     periodo({2026, 4, 1}, {2026, 4, 30});
     clicca("pdf");
     const QString pdf = esportato("Fatturato_01_apr_2026___30_apr_2026.pdf");
-    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(QDir(programma.path() + "/Export").entryList(QDir::Files),
+              (QStringList{"Fatturato_01_apr_2026___05_apr_2026.rtf",
+                           "Fatturato_01_apr_2026___30_apr_2026.pdf"}));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     const QString testo = testoPdf(pdf);

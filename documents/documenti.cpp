@@ -26,6 +26,7 @@
 #include "platform/widgets/tabcontrol.h"
 #include "platform/widgets/toolbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontMetrics>
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 using namespace documenti;
@@ -211,6 +213,11 @@ void Documenti::createFields()
         scheda->setPalette(sfondo);
         scheda->setAutoFillBackground(true);
     }
+    // The tab captions keep the application's colours; the pages are dark like the panel.
+    QPalette schede = QApplication::palette();
+    for (QPalette::ColorRole ruolo : {QPalette::WindowText, QPalette::ButtonText, QPalette::Window})
+        schede.setColor(ruolo, schede.color(ruolo));
+    SSTab_Aggiuntivi->tabBar()->setPalette(schede);
     SSTab_Aggiuntivi->addTab(VX_Container_Destinatario, QStringLiteral("Destinatario"));
     SSTab_Aggiuntivi->addTab(VX_Container_DestinazioneAggiuntiva,
                              QStringLiteral("Destinazione aggiuntiva"));

@@ -18,12 +18,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,8 +142,11 @@ QWidget *Configura::createOpzioni()
         auto *scelta = new QToolButton(pagina);
         scelta->setObjectName(QStringLiteral("Option_Report_%1").arg(i));
         scelta->setCheckable(true);
-        scelta->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
-        scelta->setText(QStringLiteral("…"));
+        scelta->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        scelta->setIconSize(QSize(20, 20));
+        // The button down names the row that "Cerca" and "Visualizza" act on: make it plain.
+        scelta->setStyleSheet(QStringLiteral(
+            "QToolButton:checked { background: #9fc5f8; border: 1px solid #3d7dd8; }"));
         scelta->setToolTip(QStringLiteral("Click qui per riferirti a questo report"));
         gruppo->addButton(scelta, i);
         Option_Report[i] = scelta;

@@ -390,6 +390,10 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     riga(4, "E", 44, 200);
     // A quote without lines is a row worth nothing.
     documento(5, "PR0002/2026", "Uscita", {2026, 4, 12}, 2);
+    // A document without a sign adds nothing and shows zero.
+    documento(7, "F-2", "Ingresso", {2026, 4, 4}, 1);
+    db.exec("UPDATE [Fatture Dati] SET DirezioneContabile = NULL WHERE IDFattura = 7");
+    riga(7, "G", 11, 50);
     // Outside the period.
     documento(6, "0003/2026", "Uscita", {2026, 5, 1}, 2);
     riga(6, "F", 22, 100);
@@ -415,6 +419,9 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
                                    "0001/2026 - Cliente Due",
                                    "1.000,00",
                                    "Ingresso",
+                                   "04/04/2026",
+                                   "F-2 - Fornitore Uno",
+                                   ",00",
                                    "03/04/2026",
                                    "NC-1 - Fornitore Uno",
                                    "-30,00",

@@ -574,6 +574,11 @@ QString Documenti::get_PosizioneParziale()
     return get_Parziale();
 }
 
+QString Documenti::get_ReportAssociato(const QString &TipoDocumento)
+{
+    return ::get_ReportAssociato(TipoDocumento);
+}
+
 void Documenti::set_LastTypeDocument(qint32 Codice)
 {
     SharedForm::VX_ini_1().writeKey(Preferences, QStringLiteral("LastTypeDocument"),

@@ -63,6 +63,8 @@ public:
     static QString get_PosizioneSaldata();
     static QString get_PosizioneNonSaldata();
     static QString get_PosizioneParziale();
+    // The report whose layout prints documents of that type; "" for none.
+    static QString get_ReportAssociato(const QString &TipoDocumento);
 
     bool inInserimento() const { return InInserimento; }
 

@@ -721,4 +721,33 @@ TEST_F(FinestraDocumenti, AssociatedDocumentsOnlyForSavedIncomingDocuments)
     EXPECT_TRUE(finestra->campo(1)->hasFocus());
 }
 
+TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListShowsTheFirstRow)
+{
+    documenti();
+    apri();
+    clicca("Nuovo");
+    scrivi(2, "Rossi");
+    scrivi(12, "molti");
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList{"Documento non salvato"});
+    ASSERT_EQ(errori.size(), 1);
+    EXPECT_TRUE(errori[0].contains("Documenti")) << errori[0].toStdString();
+    EXPECT_TRUE(errori[0].contains("Salva Documento")) << errori[0].toStdString();
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(campo(1), "0004/2026");
+    EXPECT_EQ(campo(12), "molti");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
+
+    // Marked as a quote, the document is not among the invoices listed: the
+    // list stays on its first row, which the window shows.
+    avvisi.clear();
+    scrivi(12, "2");
+    clicca("Preventivo");
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    EXPECT_EQ(colonna("0004/2026", "Preventivo"), "1");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/3");
+    EXPECT_EQ(campo(1), "0003/2026");
+}
+
 } // namespace

@@ -299,9 +299,24 @@ TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
     // The header was filled before the report ran.
     EXPECT_TRUE(testo.contains(QStringLiteral("Fattura in ingresso N° F-77  del 10/02/2004")));
     EXPECT_TRUE(testo.contains(QStringLiteral("Carta A4")));
-    EXPECT_TRUE(testo.contains(QStringLiteral("Pagina\n")) || testo.contains("Pagina"));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Pagina")));
     EXPECT_TRUE(testo.contains(QStringLiteral("61,00")));
     EXPECT_TRUE(CustomReport().label(QStringLiteral("Cliente")) == nullptr);
+
+    // The layout is kept; the next incoming document shows only its own header and lines.
+    db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], IDContatto, "
+            "IDTipoDocumento, IDCausale, Data, PartitaIVA) VALUES (4, 'G-1', 'Ingresso', 2, 2, 1, "
+            "'2004-02-11 00:00:00', 'IT003')");
+    db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Descrizione, Prezzofinalenoiva) "
+            "VALUES (4, 'Toner', 80)");
+    StampaDocumento(4, nullptr);
+    EXPECT_EQ(&FattureInputReport(), &r);
+    ASSERT_EQ(Anteprime().size(), 2);
+    const QString secondo = TestoPagine(*r.pages());
+    EXPECT_TRUE(secondo.contains(QStringLiteral("DDT in ingresso N° G-1  del 11/02/2004")));
+    EXPECT_TRUE(secondo.contains(QStringLiteral("Toner")));
+    EXPECT_FALSE(secondo.contains(QStringLiteral("Carta A4")));
+    EXPECT_EQ(Caption(r, rh, "RIF"), QStringLiteral("Riferimento: "));
 }
 
 TEST_F(StampaDocumentoTest, ExportWritesTheNamedFileIntoExport)

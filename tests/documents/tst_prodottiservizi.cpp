@@ -388,6 +388,9 @@ TEST_F(FinestraProdotti, UpdatingALineAsksAndKeepsTheStoredCode)
     finestra->comboCodice()->setFocus();
     harness::pressKey(finestra->comboCodice(), Qt::Key_End);
     EXPECT_EQ(testo(1), "C3");
+    finestra->comboDescrizione()->setFocus();
+    harness::pressKey(finestra->comboDescrizione(), Qt::Key_Home);
+    EXPECT_EQ(testo(0), "Dado");
     scrivi(0, "Vite zincata");
     scrivi(8, "10");
     harness::clickOn(box(1));

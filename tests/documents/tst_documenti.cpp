@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/sharedform.h"
 #include "core/upgradedb.h"
+#include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/db/recordset.h"
@@ -27,6 +28,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +64,7 @@ protected:
         Connessione = db.connect();
         UpgradeDB();
         SharedForm::VX_ini_1().setFileName(db.dir() + "/Quarzel.ini");
+        qz::setAppDirForTesting(db.dir());
         kit::DataControl::setConnectionStringProvider(
             [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
         SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
@@ -80,6 +83,7 @@ protected:
         host.reset();
         harness::expectNoTopLevelWindowsLeft();
         qz::setClockForTesting({});
+        qz::setAppDirForTesting(QString());
         setTickCounterForTesting({});
         setErrorReportSink({});
         SharedForm::setPopupSink({});
@@ -216,8 +220,13 @@ TEST_F(FinestraDocumenti, FirstStartOnAnEmptyDatabase)
     clicca("Salva");
     clicca("Elimina");
     clicca("Annulla");
+    clicca("Inserimento");
+    clicca("Stampa");
+    clicca("pdf");
     EXPECT_TRUE(seam.messages.empty());
-    EXPECT_EQ(avvisi, QStringList{"Iniziare prima un documento"});
+    EXPECT_EQ(avvisi, QStringList({"Iniziare prima un documento", "Selezionare un documento!",
+                                   "Selezionare un documento!"}));
+    EXPECT_TRUE(QDir(db.dir()).exists("Export"));
     EXPECT_TRUE(errori.isEmpty());
 }
 

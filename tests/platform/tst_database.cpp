@@ -119,8 +119,9 @@ TEST_F(Database, ErrorNumbersTheCallersRelyOn)
     for (const Case &c : cases) {
         EXPECT_EQ(errorOf([&] { conn.execute(QString::fromUtf8(c.sql)); }), c.number) << c.sql;
         Recordset rs;
-        if (QString::fromUtf8(c.sql).startsWith(QLatin1String("SELECT")))
+        if (QString::fromUtf8(c.sql).startsWith(QLatin1String("SELECT"))) {
             EXPECT_EQ(errorOf([&] { rs.open(QString::fromUtf8(c.sql), conn); }), c.number) << c.sql;
+        }
     }
 }
 

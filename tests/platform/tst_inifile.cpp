@@ -184,8 +184,9 @@ TEST_F(IniFileTest, DamagedFilesKeepWhatTheyHold)
         EXPECT_EQ(ini.readKey(c.section, c.key), c.expected);
         EXPECT_EQ(bytes(), c.content);
         ini.writeKey(u"SetUp"_s, u"IVA"_s, u"5"_s);
-        if (!c.afterWrite.isEmpty())
+        if (!c.afterWrite.isEmpty()) {
             EXPECT_EQ(bytes(), c.afterWrite);
+        }
         EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), u"5"_s);
         ini.deleteKey(u"SetUp"_s, u"IVA"_s);
         EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), QString());

@@ -102,8 +102,9 @@ void openWindow(kit::Window *window)
 {
     window->Show();
     QWidget *top = window->window();
-    if (top->isVisible())
+    if (top->isVisible()) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(top));
+    }
     QCoreApplication::processEvents();
 }
 

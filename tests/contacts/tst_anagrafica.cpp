@@ -14,7 +14,7 @@
 #include "platform/widgets/panel.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -50,37 +50,15 @@ const QStringList Colonne = {"RagioneSociale",
 // The box of each of those columns (-1: the type combo).
 const int BoxDellaColonna[] = {1, -1, 2, 0, 4, 5, 6, 8, 9, 10, 11, 13, 14};
 
-class FinestraAnagrafica : public ::testing::Test
+class FinestraAnagrafica : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    std::unique_ptr<harness::MdiHost> host;
     Anagrafica *finestra = nullptr;
 
     void SetUp() override
     {
-        Connessione = db.connect();
-        kit::DataControl::setConnectionStringProvider(
-            [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
-        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
-            EXPECT_EQ(secondi, 10);
-            EXPECT_EQ(modo, 0);
-            avvisi << testo;
-        });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
-    }
-
-    void TearDown() override
-    {
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        kit::DataControl::setConnectionStringProvider({});
-        Connessione = db::Connection();
+        WindowTest::SetUp();
+        connectDataControls();
     }
 
     // A contact as its 13 columns, in the order of Colonne; "<null>" leaves one Null.
@@ -225,7 +203,7 @@ TEST_F(FinestraAnagrafica, EmptyTableOpensWithCountZeroAndAnEmptyPanel)
     EXPECT_EQ(didascalia(), "Contatti 0");
     for (int Index : BoxDellaColonna)
         EXPECT_EQ(Index < 0 ? tipo() : campo(Index), "") << Index;
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 
     clicca("Elimina");
     EXPECT_EQ(avvisi, QStringList{"Selezionare un contatto!"});
@@ -517,7 +495,7 @@ TEST_F(FinestraAnagrafica, TypeFilter)
         EXPECT_EQ(didascalia(), "Elenco " + T + " - Trovati " + QString::number(c.nomi.size()));
         EXPECT_EQ(campo(1), c.nomi.first()) << c.tipo;
     }
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
     EXPECT_TRUE(avvisi.isEmpty());
 
     // The next row change writes the count again.
@@ -565,7 +543,7 @@ TEST_F(FinestraAnagrafica, DroppingDownTipoRebuildsBothListsAndEmptiesThePanelTy
     EXPECT_EQ(tipo(), "");
     harness::pressGridKey(finestra->griglia(), Qt::Key_Down);
     EXPECT_EQ(tipo(), "");
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(FinestraAnagrafica, DeleteAsksEvenForANamelessContactAndNoKeepsIt)
@@ -595,7 +573,7 @@ TEST_F(FinestraAnagrafica, DeleteAsksEvenForANamelessContactAndNoKeepsIt)
     EXPECT_EQ(seam.messages.back().text, "Conferma eliminazione Rossi Mario");
     EXPECT_TRUE(contatto("Rossi Mario").isEmpty());
     EXPECT_EQ(contatti(), 3);
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 // Deleting the counterparty of a document would hide the document from every list.
@@ -628,7 +606,7 @@ TEST_F(FinestraAnagrafica, DeleteRefusesAContactThatDocumentsReferTo)
     clicca("Elimina");
     EXPECT_EQ(seam.messages.size(), 1u);
     EXPECT_TRUE(contatto("Rossi Mario").isEmpty());
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 // A write the database refuses is reported and leaves everything as it was.
@@ -642,7 +620,7 @@ TEST_F(FinestraAnagrafica, FailedSaveIsReportedAndKeepsStateAndFields)
     apri();
     for (const bool nuovo : {false, true}) {
         SCOPED_TRACE(nuovo ? "insert" : "update");
-        errori.clear();
+        reports.clear();
         avvisi.clear();
         if (nuovo) {
             clicca("Nuovo");
@@ -651,9 +629,9 @@ TEST_F(FinestraAnagrafica, FailedSaveIsReportedAndKeepsStateAndFields)
         scrivi(9, "Svizzera");
         const QStringList prima = pannello();
         clicca("Salva");
-        ASSERT_EQ(errori.size(), 1);
-        EXPECT_TRUE(errori[0].contains("Procedure         : Anagrafica.Salva Contatto\r\n"));
-        EXPECT_TRUE(errori[0].contains("bloccato"));
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains("Procedure         : Anagrafica.Salva Contatto\r\n"));
+        EXPECT_TRUE(reports[0].contains("bloccato"));
         EXPECT_EQ(avvisi, QStringList{"Contatto non aggiornato!"});
         EXPECT_EQ(finestra->inInserimento(), nuovo);
         EXPECT_EQ(pannello(), prima);

@@ -23,7 +23,7 @@
 #include "platform/widgets/tabcontrol.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -48,47 +48,19 @@ const QString Colonne = QStringLiteral(
     "SELECT [Numero], [TipoDocumento], [RagioneSociale], [Data], [CAUSALE], [Proprietà], "
     "[IDFattura] FROM [VistaSuiDocumenti] ");
 
-class FinestraDocumenti : public ::testing::Test
+class FinestraDocumenti : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    std::unique_ptr<harness::MdiHost> host;
     Documenti *finestra = nullptr;
-    quint32 tick = 0;
 
     void SetUp() override
     {
-        Connessione = db.connect();
+        WindowTest::SetUp();
         UpgradeDB();
-        SharedForm::VX_ini_1().setFileName(db.dir() + "/Quarzel.ini");
-        qz::setAppDirForTesting(db.dir());
-        kit::DataControl::setConnectionStringProvider(
-            [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
-        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
-            EXPECT_EQ(secondi, 10);
-            EXPECT_EQ(modo, 0);
-            avvisi << testo;
-        });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
-        // Every pause is over at its first look at the clock.
-        setTickCounterForTesting([this] { return tick += 1000; });
+        useProgramDir(db.dir(), "Quarzel.ini");
+        connectDataControls();
+        useFastTicks(1000);
         qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2026, 3, 14), QTime(10, 7)); });
-    }
-
-    void TearDown() override
-    {
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
-        qz::setClockForTesting({});
-        qz::setAppDirForTesting(QString());
-        setTickCounterForTesting({});
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        kit::DataControl::setConnectionStringProvider({});
-        Connessione = db::Connection();
     }
 
     // Customers Rossi (1) and D'Angelo (2), supplier Verdi (3); type "Fattura"
@@ -227,7 +199,7 @@ TEST_F(FinestraDocumenti, FirstStartOnAnEmptyDatabase)
     EXPECT_EQ(avvisi, QStringList({"Iniziare prima un documento", "Selezionare un documento!",
                                    "Selezionare un documento!"}));
     EXPECT_TRUE(QDir(db.dir()).exists("Export"));
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(FinestraDocumenti, FilledDatabaseListsOutgoingNewestFirstAndReadsTheHeader)
@@ -269,7 +241,7 @@ TEST_F(FinestraDocumenti, FilledDatabaseListsOutgoingNewestFirstAndReadsTheHeade
     EXPECT_EQ(campo(12), "3");
     EXPECT_EQ(campo(14), "Bonifico  ");
     EXPECT_EQ(finestra->totaleCalcolato()->text(), ",00");
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
@@ -426,7 +398,7 @@ TEST_F(FinestraDocumenti, NewOutgoingDocumentIsNumberedSavedAndShown)
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Causali] WHERE Causale = 'Servizi'"), 1);
     EXPECT_EQ(impostazione("LastCausale"), "Servizi");
     EXPECT_EQ(impostazione("LastPagamento"), "Contanti");
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(FinestraDocumenti, NewIncomingDocumentAddsItsSupplierAndTheSameNumberIsRefused)
@@ -574,7 +546,7 @@ TEST_F(FinestraDocumenti, UpdateAsksWithTheStoredNumberAndRewritesTheLetterhead)
     EXPECT_EQ(colonna("0009/2026", "Posizione"), "saldata");
     EXPECT_EQ(colonna("0009/2026", "Costospedizione"), "12,5");
     EXPECT_EQ(campo(1), "0009/2026");
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(FinestraDocumenti, DeleteAsksAndLeavesLinesAndInstalments)
@@ -595,7 +567,7 @@ TEST_F(FinestraDocumenti, DeleteAsksAndLeavesLinesAndInstalments)
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE IDFattura = 3"), 0);
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Prestazioni] WHERE IDFattura = 3"), 2);
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Pagamenti] WHERE IDFattura = 3"), 1);
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(FinestraDocumenti, TypeCausalAndPaymentPickersAndTheNumberButton)
@@ -739,9 +711,9 @@ TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListShowsThe
     scrivi(12, "molti");
     clicca("Salva");
     EXPECT_EQ(avvisi, QStringList{"Documento non salvato"});
-    ASSERT_EQ(errori.size(), 1);
-    EXPECT_TRUE(errori[0].contains("Documenti")) << errori[0].toStdString();
-    EXPECT_TRUE(errori[0].contains("Salva Documento")) << errori[0].toStdString();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Documenti")) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains("Salva Documento")) << reports[0].toStdString();
     EXPECT_TRUE(finestra->inInserimento());
     EXPECT_EQ(campo(1), "0004/2026");
     EXPECT_EQ(campo(12), "molti");

@@ -8,7 +8,7 @@
 #include "core/upgradedb.h"
 #include "platform/db/recordset.h"
 #include "tests/support/harness.h"
-#include "tests/support/programdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -24,24 +24,17 @@ namespace {
 // 21 "0003/2004" (one line), 22 "0007/2004" (two lines), 23 "0005/2004" (a
 // quote), 24 "0002/2004" (no lines); Neri's 30 "0003/2004" (one line); Rossi's
 // outgoing 40 "0004/2004".
-class DialogoDocumenti : public testdb::ProgramDbTest
+class DialogoDocumenti : public harness::WindowTest
 {
 protected:
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
     QString riferimento;
     QStringList lista;
     QStringList selezionati;
 
     void SetUp() override
     {
-        ProgramDbTest::SetUp();
+        WindowTest::SetUp();
         UpgradeDB();
-        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
-            EXPECT_EQ(secondi, 10);
-            EXPECT_EQ(modo, 0);
-            avvisi << testo;
-        });
         db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
                 "PartitaIVA) VALUES (1, 'Rossi', 'Cliente', 'IT001'), "
                 "(3, 'Verdi', 'Fornitore', 'IT003'), (4, 'Neri', 'Fornitore', 'IT004')");
@@ -74,9 +67,7 @@ protected:
     void TearDown() override
     {
         DocumentiAssociabili::setDriverForTesting({});
-        SharedForm::setPopupSink({});
-        harness::expectNoTopLevelWindowsLeft();
-        ProgramDbTest::TearDown();
+        WindowTest::TearDown();
     }
 
     // Opens the dialog for Verdi's document 0001/2004 with the reference given;

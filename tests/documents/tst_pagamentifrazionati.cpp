@@ -15,7 +15,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/panel.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,49 +35,20 @@ namespace {
 const QString NessunoSelezionato = QStringLiteral("Non c'è nessun pagamento selezionato!");
 const QString StatoUguale = QStringLiteral("Lo stato deve essere diverso da quello già impostato!");
 
-class TabPagamenti : public ::testing::Test
+class TabPagamenti : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    QStringList riquadri; // critical boxes: "title|text"
-    quint32 tick = 0;
-    std::unique_ptr<QWidget> host;
     PagamentiFrazionati *tab = nullptr;
 
     void SetUp() override
     {
-        Connessione = db.connect();
-        kit::DataControl::setConnectionStringProvider(
-            [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
-        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
-            EXPECT_EQ(secondi, 10);
-            EXPECT_EQ(modo, 0);
-            avvisi << testo;
-        });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
-        setCriticalBoxSink([this](const QString &titolo, const QString &testo) {
-            riquadri << titolo + "|" + testo;
-        });
-        // Every pause is over at its first look at the clock.
-        setTickCounterForTesting([this] { return tick += 500; });
+        WindowTest::SetUp();
+        connectDataControls();
+        recordCriticalBoxes();
+        useFastTicks(500);
 
         db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero) VALUES (1, '0001/2004'), "
                 "(2, '0002/2004'), (3, '0003/2004')");
-    }
-
-    void TearDown() override
-    {
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
-        setTickCounterForTesting({});
-        setCriticalBoxSink({});
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        kit::DataControl::setConnectionStringProvider({});
-        Connessione = db::Connection();
     }
 
     void rata(int IDFattura, const QString &importo, const QString &scadenza,
@@ -207,7 +178,7 @@ TEST_F(TabPagamenti, EmptyDatabaseShowsNoGridAndRefusesToActOnNothing)
     EXPECT_EQ(rs.field("n").toInt32(), 0);
     EXPECT_TRUE(importo()->text().isEmpty());
     EXPECT_TRUE(seam.messages.empty());
-    EXPECT_TRUE(riquadri.isEmpty());
+    EXPECT_TRUE(critici.isEmpty());
     EXPECT_EQ(righe(), 0);
 }
 
@@ -225,7 +196,7 @@ TEST_F(TabPagamenti, CountsOnlyInstalmentsWithANote)
     // A count that cannot run gives 0.
     db.exec("DROP TABLE [Fatture Pagamenti]");
     EXPECT_EQ(get_NPagamentiFrazionati(1), 0);
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(TabPagamenti, FilledDatabaseListsTheShownDocumentsInstalments)
@@ -294,7 +265,7 @@ TEST_F(TabPagamenti, AddStoresTheTypedInstalmentAndShowsIt)
     EXPECT_EQ(tab->scadenza()->value().date(), QDate(2004, 7, 31));
     EXPECT_EQ(tab->comboTipoPagamentoFrazionato()->currentText(), "Ricevuta bancaria");
     EXPECT_TRUE(avvisi.isEmpty());
-    EXPECT_TRUE(riquadri.isEmpty());
+    EXPECT_TRUE(critici.isEmpty());
     EXPECT_TRUE(seam.messages.empty());
 
     // A document counted 0 for want of notes shows all its instalments after an add.
@@ -326,7 +297,7 @@ TEST_F(TabPagamenti, AmountThatIsNoNumberAddsNothingAndStillReloads)
     }
     EXPECT_EQ(modificato.count(), 0);
     EXPECT_TRUE(avvisi.isEmpty());
-    EXPECT_TRUE(riquadri.isEmpty());
+    EXPECT_TRUE(critici.isEmpty());
 }
 
 TEST_F(TabPagamenti, ListMovedDuringTheAddsPauseLeavesTheGridOnTheDocumentShown)
@@ -372,13 +343,13 @@ TEST_F(TabPagamenti, RefusedAddShowsTheErrorInACriticalBox)
     QSignalSpy modificato(tab, &PagamentiFrazionati::Modificato);
     scrivi(importo(), "10");
     immetti();
-    ASSERT_EQ(riquadri.size(), 1);
-    EXPECT_TRUE(riquadri[0].startsWith("|")) << riquadri[0].toStdString(); // no title of its own
-    EXPECT_TRUE(riquadri[0].contains("archivio in sola lettura")) << riquadri[0].toStdString();
+    ASSERT_EQ(critici.size(), 1);
+    EXPECT_TRUE(critici[0].startsWith("|")) << critici[0].toStdString(); // no title of its own
+    EXPECT_TRUE(critici[0].contains("archivio in sola lettura")) << critici[0].toStdString();
     EXPECT_TRUE(rateDi(1).isEmpty());
     EXPECT_TRUE(importo()->text().isEmpty());
     EXPECT_EQ(modificato.count(), 0);
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(TabPagamenti, ValueThatDoesNotFitStoresNoHalfFilledInstalment)
@@ -387,7 +358,7 @@ TEST_F(TabPagamenti, ValueThatDoesNotFitStoresNoHalfFilledInstalment)
     scrivi(importo(), "10");
     tab->comboTipoPagamentoFrazionato()->setEditText(QString(256, QLatin1Char('x')));
     immetti();
-    ASSERT_EQ(riquadri.size(), 1);
+    ASSERT_EQ(critici.size(), 1);
     EXPECT_TRUE(rateDi(1).isEmpty());
     EXPECT_TRUE(importo()->text().isEmpty());
 }
@@ -454,7 +425,7 @@ TEST_F(TabPagamenti, PositionChangeAsksAndStoresOnYes)
     EXPECT_EQ(tab->dati()->recordset().currentRow(), 0);
     EXPECT_EQ(modificato.count(), 1);
     EXPECT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(errori.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(TabPagamenti, PositionChangeThatFailsIsReportedAndLeavesThePosition)
@@ -466,10 +437,10 @@ TEST_F(TabPagamenti, PositionChangeThatFailsIsReportedAndLeavesThePosition)
     QSignalSpy modificato(tab, &PagamentiFrazionati::Modificato);
     seam.answer(kit::Answer::Yes);
     scegliStato("parziale");
-    ASSERT_EQ(errori.size(), 1);
-    EXPECT_TRUE(errori[0].contains("Funzioni")) << errori[0].toStdString();
-    EXPECT_TRUE(errori[0].contains("Cambia_posizione_pagamento_frazionato"));
-    EXPECT_TRUE(errori[0].contains("posizione bloccata"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Funzioni")) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains("Cambia_posizione_pagamento_frazionato"));
+    EXPECT_TRUE(reports[0].contains("posizione bloccata"));
     EXPECT_EQ(rateDi(1)[0].section('|', 3, 3), "<null>");
     EXPECT_EQ(modificato.count(), 0);
 }

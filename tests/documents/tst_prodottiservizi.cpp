@@ -14,7 +14,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,33 +46,22 @@ protected:
 // Customer Rossi and supplier Verdi; document 10 "0001/2004" (outgoing, Rossi)
 // with the lines "Vite" and "Dado", document 11 "0002/2004" (incoming, Verdi)
 // with one line of Null amounts, document 12 "0003/2004" (outgoing) without lines.
-class FinestraProdotti : public ::testing::Test
+class FinestraProdotti : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    std::unique_ptr<harness::MdiHost> host;
     ProdottiServizi *finestra = nullptr;
     int chiusure = 0;
 
     void SetUp() override
     {
-        Connessione = db.connect();
+        WindowTest::SetUp();
         UpgradeDB();
-        qz::setAppDirForTesting(db.dir());
-        SharedForm::VX_ini_1().setFileName(db.dir() + "/quarzel.ini");
+        useProgramDir(db.dir(), "quarzel.ini");
         ScriviIVA_Default(22);
-        kit::DataControl::setConnectionStringProvider(
-            [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
-        SharedForm::setPopupSink([this](const QString &testo, int, int) { avvisi << testo; });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
+        connectDataControls();
+        acceptAnyNotice();
         // The pause of a save goes by at once.
-        setTickCounterForTesting([] {
-            static quint32 tick = 0;
-            return tick += 300;
-        });
+        useFastTicks(300);
         ProdottiServizi::setAllaChiusura([this] { ++chiusure; });
 
         db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
@@ -95,16 +84,9 @@ protected:
 
     void TearDown() override
     {
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
+        WindowTest::TearDown();
         ProdottiServizi::setAllaChiusura({});
-        setTickCounterForTesting({});
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        kit::DataControl::setConnectionStringProvider({});
-        qz::setAppDirForTesting(QString());
         ProdottiInIngresso = false;
-        Connessione = db::Connection();
     }
 
     void apri(qint32 IDFattura, CodiceProprieta direzione = Uscita)
@@ -213,7 +195,7 @@ TEST_F(FinestraProdotti, OpensForTheDocumentInPlaceOfThePreviousWindow)
         descrizioni << finestra->comboDescrizione()->itemText(i);
     EXPECT_EQ(codici, QStringList({"A1", "B2", "C3"}));
     EXPECT_EQ(descrizioni, QStringList({"Dado", "Rondella", "Vite"}));
-    EXPECT_TRUE(errori.isEmpty()) << errori.join("\n").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(FinestraProdotti, IncomingDocumentNullColumnsAndReadingLeavesTheCheckAlone)
@@ -359,7 +341,7 @@ TEST_F(FinestraProdotti, NewLineIsProposedSavedAndShownInTheGrid)
     harness::clickOn(box(1));
     clicca("Salva");
     EXPECT_EQ(avvisi, QStringList{Salvato});
-    EXPECT_TRUE(errori.isEmpty()) << errori.join("\n").toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     EXPECT_FALSE(finestra->inInserimento());
     EXPECT_EQ(righe(), 3);
     EXPECT_EQ(riga(ultimaRiga()), QStringList({"10", "Z9", "  Bullone  ", "3", "12,5", "22", "5",
@@ -468,8 +450,8 @@ TEST_F(FinestraProdotti, ASaveThatFailsKeepsTheLineInThePanel)
     scrivi(0, "Chiodo");
     scrivi(6, "tre");
     clicca("Salva");
-    ASSERT_EQ(errori.size(), 1);
-    EXPECT_TRUE(errori[0].contains("SalvaProdottoServizio")) << errori[0].toStdString();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("SalvaProdottoServizio")) << reports[0].toStdString();
     EXPECT_FALSE(avvisi.contains(Salvato));
     EXPECT_TRUE(finestra->inInserimento());
     EXPECT_EQ(testo(0), "Chiodo");

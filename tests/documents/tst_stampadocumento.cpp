@@ -11,7 +11,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "tests/support/harness.h"
-#include "tests/support/programdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,31 +71,25 @@ QByteArray LayoutDiProva(const QString &marca, bool conPiede)
 // Outgoing 1 "0001/2004" (Fattura, Rossi, two lines) and 2 "0002/2004" (DDT,
 // Rossi), incoming 3 "F-77" (Fattura, Verdi, one line). The program folder and
 // the settings file are temporary; the two delivered layouts are in its Report.
-class StampaDocumentoTest : public testdb::ProgramDbTest
+class StampaDocumentoTest : public harness::WindowTest
 {
 protected:
     QTemporaryDir programma;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList boxCritici;
 
     void SetUp() override
     {
-        ProgramDbTest::SetUp();
+        WindowTest::SetUp();
         UpgradeDB();
         NomeDSN = QStringLiteral("Quarzel");
-        qz::setAppDirForTesting(programma.path());
-        SharedForm::VX_ini_1().setFileName(programma.filePath(QStringLiteral("Quarzel.ini")));
+        useProgramDir(programma.path(), "Quarzel.ini");
         QDir(programma.path()).mkdir(QStringLiteral("Report"));
         for (const char *nome : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
             QFile::copy(Layouts + QLatin1Char('/') + QLatin1String(nome),
                         programma.filePath(QStringLiteral("Report/") + QLatin1String(nome)));
         ScriviReportInfoDefault();
         ScriviDocumenti1(QStringLiteral(",DDT"));
-        SharedForm::setPopupSink([this](const QString &testo, int, int) { avvisi << testo; });
-        setCriticalBoxSink([this](const QString &titolo, const QString &testo) {
-            boxCritici << titolo + "|" + testo;
-        });
+        acceptAnyNotice();
+        recordCriticalBoxes();
 
         db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
                 "PartitaIVA, Indirizzo) VALUES (1, 'Rossi Srl', 'Cliente', 'IT001', "
@@ -129,11 +123,7 @@ protected:
         for (report::ReportPreview *p : Anteprime())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        harness::expectNoTopLevelWindowsLeft();
-        SharedForm::setPopupSink({});
-        setCriticalBoxSink({});
-        qz::setAppDirForTesting(QString());
-        ProgramDbTest::TearDown();
+        WindowTest::TearDown();
     }
 
     QString percorsoLayout(const QString &nome, const QByteArray &xml)
@@ -201,7 +191,7 @@ TEST_F(StampaDocumentoTest, TheDocumentTypeChoosesTheLayout)
         for (report::ReportPreview *p : Anteprime())
             p->close();
     }
-    EXPECT_TRUE(boxCritici.isEmpty());
+    EXPECT_TRUE(critici.isEmpty());
     EXPECT_TRUE(reports.isEmpty());
 }
 
@@ -272,7 +262,7 @@ TEST_F(StampaDocumentoTest, RefusalsAndLayoutsThatDoNotFit)
               QStringLiteral("Fattura  N° 0001/2004  del 15/03/2004"));
     EXPECT_TRUE(TestoPagine(*CustomReport().pages()).contains(QStringLiteral("Scrivania")));
     EXPECT_TRUE(reports.isEmpty());
-    EXPECT_TRUE(boxCritici.isEmpty());
+    EXPECT_TRUE(critici.isEmpty());
 }
 
 TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
@@ -345,7 +335,7 @@ TEST_F(StampaDocumentoTest, ExportWritesTheNamedFileIntoExport)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("{\\rtf"));
     EXPECT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(boxCritici.isEmpty());
+    EXPECT_TRUE(critici.isEmpty());
 }
 
 TEST_F(StampaDocumentoTest, ExportRefusalsAndFailures)
@@ -369,10 +359,9 @@ TEST_F(StampaDocumentoTest, ExportRefusalsAndFailures)
     ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
     blocco.close();
     EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
-    ASSERT_EQ(boxCritici.size(), 1);
-    EXPECT_TRUE(boxCritici.front().startsWith(QStringLiteral("|")))
-        << boxCritici.front().toStdString();
-    EXPECT_GT(boxCritici.front().size(), 1);
+    ASSERT_EQ(critici.size(), 1);
+    EXPECT_TRUE(critici.front().startsWith(QStringLiteral("|"))) << critici.front().toStdString();
+    EXPECT_GT(critici.front().size(), 1);
     EXPECT_TRUE(avvisi.isEmpty());
 }
 

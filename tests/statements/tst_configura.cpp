@@ -14,7 +14,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/widgets/tabcontrol.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,34 +51,22 @@ QList<report::ReportPreview *> Anteprime()
     return trovate;
 }
 
-class FinestraConfigura : public ::testing::Test
+class FinestraConfigura : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
     QTemporaryDir programma;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    std::unique_ptr<harness::MdiHost> host;
     Configura *finestra = nullptr;
 
     void SetUp() override
     {
-        Connessione = db.connect();
+        WindowTest::SetUp();
         // A catalog that has types: an empty one lists an empty type first.
         db.exec("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT')");
-        qz::setAppDirForTesting(programma.path());
-        SharedForm::VX_ini_1().setFileName(programma.filePath(QStringLiteral("Quarzel.ini")));
+        useProgramDir(programma.path(), "Quarzel.ini");
         QDir(programma.path()).mkdir(QStringLiteral("Report"));
         for (const char *nome : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
             QFile::copy(Layouts + QLatin1Char('/') + QLatin1String(nome),
                         programma.filePath(QStringLiteral("Report/") + QLatin1String(nome)));
-        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
-            EXPECT_EQ(secondi, 10);
-            EXPECT_EQ(modo, 0);
-            avvisi << testo;
-        });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
     }
 
     void TearDown() override
@@ -86,13 +74,8 @@ protected:
         for (report::ReportPreview *p : Anteprime())
             p->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
-        EXPECT_TRUE(errori.isEmpty()) << errori.join("\n").toStdString();
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        qz::setAppDirForTesting(QString());
-        Connessione = db::Connection();
+        WindowTest::TearDown();
+        EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     }
 
     QString ini(const QString &sezione, const QString &chiave) const

@@ -14,7 +14,7 @@
 #include "platform/widgets/calendar.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,33 +30,22 @@
 
 namespace {
 
-class FinestraIvaFatturato : public ::testing::Test
+class FinestraIvaFatturato : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
     QTemporaryDir programma;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    QStringList critici;
     QDate oggi = QDate(2026, 5, 10);
-    std::unique_ptr<harness::MdiHost> host;
     Iva_Fatturato *finestra = nullptr;
 
     void SetUp() override
     {
+        WindowTest::SetUp();
         qz::setClockForTesting([this] { return qz::naiveDateTime(oggi, QTime(11, 30)); });
         qz::setAppDirForTesting(programma.path());
         QDir(programma.path()).mkdir(QStringLiteral("Export"));
-        Connessione = db.connect();
         NomeDSN = QStringLiteral("Quarzel");
         UpgradeDB();
-        SharedForm::setPopupSink([this](const QString &testo, int secondi, int modo) {
-            EXPECT_EQ(secondi, 10);
-            EXPECT_EQ(modo, 0);
-            avvisi << testo;
-        });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
+        // The critical boxes here have no title: only their text is recorded.
         setCriticalBoxSink([this](const QString &titolo, const QString &testo) {
             EXPECT_EQ(titolo, QString());
             critici << testo;
@@ -70,15 +59,8 @@ protected:
     void TearDown() override
     {
         chiudiAnteprime();
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
-        setCriticalBoxSink({});
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        qz::setAppDirForTesting(QString());
-        qz::setClockForTesting({});
-        Connessione = db::Connection();
-        EXPECT_TRUE(errori.isEmpty()) << errori.join("\n").toStdString();
+        WindowTest::TearDown();
+        EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     }
 
     // A document of direction "Ingresso" or "Uscita", dated at midnight.

@@ -14,7 +14,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
-#include "tests/support/testdb.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -27,29 +27,21 @@ namespace {
 
 const QDate Oggi(2026, 5, 10);
 
-class FinestraScadenzario : public ::testing::Test
+class FinestraScadenzario : public harness::WindowTest
 {
 protected:
-    testdb::DeliveredDb db;
     QTemporaryDir programma;
-    harness::ScriptedSeam seam;
-    QStringList avvisi;
-    QStringList errori;
-    std::unique_ptr<harness::MdiHost> host;
     Scadenzario *finestra = nullptr;
 
     void SetUp() override
     {
+        WindowTest::SetUp();
         qz::setClockForTesting([] { return qz::naiveDateTime(Oggi, QTime(9, 15)); });
-        qz::setAppDirForTesting(programma.path());
-        SharedForm::VX_ini_1().setFileName(programma.filePath("quarzel.ini"));
-        Connessione = db.connect();
+        useProgramDir(programma.path(), "quarzel.ini");
         NomeDSN = QStringLiteral("Quarzel");
         UpgradeDB();
-        kit::DataControl::setConnectionStringProvider(
-            [] { return QStringLiteral("DSN=Quarzel;pwd=test;"); });
-        SharedForm::setPopupSink([this](const QString &testo, int, int) { avvisi << testo; });
-        setErrorReportSink([this](const QString &testo) { errori << testo; });
+        connectDataControls();
+        acceptAnyNotice();
 
         db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto) VALUES "
                 "(1, 'Fornitore Uno', 'Fornitore'), (2, 'Cliente Due', 'Cliente');"
@@ -73,16 +65,9 @@ protected:
             if (qobject_cast<report::ReportPreview *>(w))
                 w->close();
         }
-        host.reset();
-        harness::expectNoTopLevelWindowsLeft();
-        setErrorReportSink({});
-        SharedForm::setPopupSink({});
-        kit::DataControl::setConnectionStringProvider({});
+        WindowTest::TearDown();
         SharedForm::VX_ini_1().setFileName(QString());
-        qz::setAppDirForTesting(QString());
-        qz::setClockForTesting({});
-        Connessione = db::Connection();
-        EXPECT_TRUE(errori.isEmpty()) << errori.join("\n").toStdString();
+        EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     }
 
     void documento(const QString &numero, int giorni, const QString &posizione,

@@ -1,6 +1,7 @@
 #include "comuni.h"
 
 #include "core/errormode.h"
+#include "core/funzioni.h"
 
 #include <QFile>
 
@@ -30,18 +31,6 @@ QString sottotesto(const QString &Testo, int Inizio, int Lunghezza)
         throw db::DbError(db::err::InvalidCall,
                           QStringLiteral("Invalid procedure call or argument"));
     return Testo.mid(Inizio - 1, Lunghezza);
-}
-
-// Leading and trailing blanks removed; other white space is kept.
-QString senzaSpazi(const QString &Testo)
-{
-    qsizetype inizio = 0;
-    qsizetype fine = Testo.size();
-    while (inizio < fine && Testo.at(inizio) == QLatin1Char(' '))
-        ++inizio;
-    while (fine > inizio && Testo.at(fine - 1) == QLatin1Char(' '))
-        --fine;
-    return Testo.mid(inizio, fine - inizio);
 }
 
 } // namespace
@@ -80,11 +69,11 @@ ParteVoceComune ScomponiVoceComune(const QString &T)
     int b = 0;
     onError.run([&] { a = posizione(T, QStringLiteral(" (")) + 2; });
     onError.run([&] { b = posizione(T, QStringLiteral(") "), a); });
-    onError.run([&] { parti.Citta = senzaSpazi(sottotesto(T, 1, a - 2)); });
-    onError.run([&] { parti.Provincia = senzaSpazi(sottotesto(T, a, b - a)); });
+    onError.run([&] { parti.Citta = TrimBlanks(sottotesto(T, 1, a - 2)); });
+    onError.run([&] { parti.Provincia = TrimBlanks(sottotesto(T, a, b - a)); });
     onError.run([&] {
         const int c = posizione(T, QStringLiteral("CAP "));
-        parti.CAP = senzaSpazi(sottotesto(T, c + 4, 10));
+        parti.CAP = TrimBlanks(sottotesto(T, c + 4, 10));
     });
     return parti;
 }

@@ -39,17 +39,6 @@ qint16 MargineDaTesto(const QString &testo)
     return qint16(rounded);
 }
 
-// Basic's Trim: blanks only, not tabs.
-QString TrimBlanks(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' '))
-        --e;
-    return text.mid(b, e - b);
-}
-
 ini::IniFile &Ini()
 {
     return SharedForm::VX_ini_1();
@@ -272,4 +261,15 @@ QString DataSQL(const QDate &Data)
 QString DataSQL(const QDateTime &Data)
 {
     return DataSQL(Data.date());
+}
+
+QString TrimBlanks(const QString &Testo)
+{
+    qsizetype inizio = 0;
+    qsizetype fine = Testo.size();
+    while (inizio < fine && Testo.at(inizio) == QLatin1Char(' '))
+        ++inizio;
+    while (fine > inizio && Testo.at(fine - 1) == QLatin1Char(' '))
+        --fine;
+    return Testo.mid(inizio, fine - inizio);
 }

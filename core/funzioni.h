@@ -82,3 +82,6 @@ QString Raddoppia_Apici(const QString &Testo);
 // the time of day is dropped. An invalid date raises a type mismatch to the caller.
 QString DataSQL(const QDate &Data);
 QString DataSQL(const QDateTime &Data);
+
+// Basic's Trim: the blanks at both ends removed; tabs and other white space stay.
+QString TrimBlanks(const QString &Testo);

@@ -35,18 +35,6 @@ namespace {
 
 const QString Modulo = QStringLiteral("Configura");
 
-// Blanks only, as the stored lists are written; other white space stays.
-QString SenzaSpazi(const QString &Testo)
-{
-    qsizetype inizio = 0;
-    qsizetype fine = Testo.size();
-    while (inizio < fine && Testo.at(inizio) == QLatin1Char(' '))
-        ++inizio;
-    while (fine > inizio && Testo.at(fine - 1) == QLatin1Char(' '))
-        --fine;
-    return Testo.mid(inizio, fine - inizio);
-}
-
 void Avviso(const QString &Testo)
 {
     SharedForm::ShowPopUpMessage(Testo, 10, 0);
@@ -283,7 +271,7 @@ void Configura::ScriviReportInfo(bool Reset)
     for (int i = 0; i < List_Documento->count(); ++i) {
         onError.run([&] {
             if (List_Documento->item(i)->isSelected())
-                ScriviDocumentiDefault(SenzaSpazi(LeggiDocumentiDefault()) + QLatin1Char(',') +
+                ScriviDocumentiDefault(TrimBlanks(LeggiDocumentiDefault()) + QLatin1Char(',') +
                                        List_Documento->item(i)->text());
         });
         onError.run([&] {

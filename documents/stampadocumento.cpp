@@ -140,6 +140,18 @@ void CreaRigheIngresso(report::Report &r)
         .setStyle(Stile(8.5));
 }
 
+// A caption Alto twips from the top of the section and, right of it, the sum
+// of a column over the document's lines.
+void AggiungiSomma(report::Section &Sezione, const QString &NomeEtichetta, const QString &NomeCampo,
+                   int Alto, const QString &Testo, const QString &Colonna)
+{
+    Sezione.addLabel(NomeEtichetta, {90, Alto, 7560, 270}, Testo).setStyle(Stile(9, Giallo, Blu));
+    auto &somma =
+        Sezione.addField(NomeCampo, {7650, Alto, 1710, 270}, Colonna, QStringLiteral("#,##0.00"));
+    somma.setSummary(report::Summary::Sum);
+    somma.setStyle(Stile(9, Giallo, Blu, Qt::AlignRight));
+}
+
 void CreaPiediIngresso(report::Report &r)
 {
     auto &pf = r.addSection(report::SectionType::PageFooter, QString(), 840);
@@ -157,19 +169,10 @@ void CreaPiediIngresso(report::Report &r)
 
     auto &rf = r.addSection(report::SectionType::ReportFooter, QString(), 1140);
     rf.addLine(QStringLiteral("Line6"), {90, 90}, {9360, 90});
-    rf.addLabel(QStringLiteral("Label12"), {90, 180, 7560, 270},
-                QStringLiteral("Totale Imponibile"))
-        .setStyle(Stile(9, Giallo, Blu));
-    auto &imponibile = rf.addField(QStringLiteral("Field7"), {7650, 180, 1710, 270},
-                                   QStringLiteral("Prezzofinalenoiva"), QStringLiteral("#,##0.00"));
-    imponibile.setSummary(report::Summary::Sum);
-    imponibile.setStyle(Stile(9, Giallo, Blu, Qt::AlignRight));
-    rf.addLabel(QStringLiteral("Label14"), {90, 450, 7560, 270}, QStringLiteral("Totale IVA"))
-        .setStyle(Stile(9, Giallo, Blu));
-    auto &iva = rf.addField(QStringLiteral("Field9"), {7650, 450, 1710, 270},
-                            QStringLiteral("IVA_calcolata"), QStringLiteral("#,##0.00"));
-    iva.setSummary(report::Summary::Sum);
-    iva.setStyle(Stile(9, Giallo, Blu, Qt::AlignRight));
+    AggiungiSomma(rf, QStringLiteral("Label12"), QStringLiteral("Field7"), 180,
+                  QStringLiteral("Totale Imponibile"), QStringLiteral("Prezzofinalenoiva"));
+    AggiungiSomma(rf, QStringLiteral("Label14"), QStringLiteral("Field9"), 450,
+                  QStringLiteral("Totale IVA"), QStringLiteral("IVA_calcolata"));
     rf.addLabel(QStringLiteral("Label15"), {90, 810, 7560, 300}, QStringLiteral("Totale"))
         .setStyle(Stile(12, Giallo, Rosso));
     rf.addField(QStringLiteral("Field11"), {7650, 810, 1710, 300}, QStringLiteral("TotaleFattura"),

@@ -3,6 +3,7 @@
 // run straight on sqlite3, and prints each pair with its ratio.
 //   bench_db [folder for the generated database]
 
+#include "bench_sqlite.h"
 #include "core/globals.h"
 #include "core/upgradedb.h"
 #include "platform/base/format.h"
@@ -29,15 +30,7 @@ constexpr int LinesPerDocument = 10;
 constexpr int Instalments = 300000;
 constexpr int Contacts = 10000;
 
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
-}
+using bench::exec;
 
 void generate(const QString &path)
 {
@@ -148,6 +141,18 @@ void report(const char *what, double layerMs, double rawMs)
                 rawMs > 0 ? layerMs / rawMs : 0.0);
 }
 
+// Times a query opened through the layer and the same run straight on sqlite3,
+// and prints the pair.
+void compareQuery(const char *what, const QString &jetSql, sqlite3 *raw)
+{
+    const double layerMs = best([&] {
+        db::Recordset rs;
+        rs.open(jetSql, Connessione);
+    });
+    const double rawMs = best([&] { rawQuery(raw, jetSql); });
+    report(what, layerMs, rawMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -220,23 +225,13 @@ int main(int argc, char **argv)
         "SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS Anno FROM [Fatture Dati] "
         "WHERE (Preventivo=False) GROUP BY Val(Right(Numero,4)), Proprietà HAVING (Proprietà='Uscita') "
         "ORDER BY Val(Right(Numero,4)) DESC;");
-    const double numLayer = best([&] {
-        db::Recordset rs;
-        rs.open(numbering, Connessione);
-    });
-    const double numRaw = best([&] { rawQuery(raw, numbering); });
-    report("numbering query", numLayer, numRaw);
+    compareQuery("numbering query", numbering, raw);
 
     const QString vat = QString::fromUtf8(
         "SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO From IVA_Partita Where "
         "IVA_Partita.Data BETWEEN #01/01/2010# And #12/31/2010# GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY "
         "IVA_Partita.Tipo_IVA_IO;");
-    const double vatLayer = best([&] {
-        db::Recordset rs;
-        rs.open(vat, Connessione);
-    });
-    const double vatRaw = best([&] { rawQuery(raw, vat); });
-    report("VAT totals of a year", vatLayer, vatRaw);
+    compareQuery("VAT totals of a year", vat, raw);
 
     const double saveLayer = best([&] {
         db::Recordset doc;

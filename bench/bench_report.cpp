@@ -4,6 +4,7 @@
 // memory (getrusage), after a 10,000-row listing for comparison.
 //   bench_report [folder for the generated database and files]
 
+#include "bench_sqlite.h"
 #include "platform/base/format.h"
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
@@ -24,15 +25,7 @@ using namespace report;
 
 namespace {
 
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
-}
+using bench::exec;
 
 void generate(const QString &path, int listingRows)
 {

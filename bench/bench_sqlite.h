@@ -1,0 +1,23 @@
+#pragma once
+
+// What the benchmark programs share to prepare their data straight on sqlite3.
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace bench {
+
+// Runs SQLite statements; an error is thrown with SQLite's message.
+inline void exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+} // namespace bench

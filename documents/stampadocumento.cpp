@@ -186,6 +186,19 @@ void ImpostaCaption(report::Report &r, const QString &Sezione, const QString &Et
     r.setProperty(Sezione, Etichetta, QStringLiteral("Caption"), Testo);
 }
 
+// The VAT number, reference, causal and payment captions, written alike in
+// both layouts.
+void ImpostaEstremi(report::Report &r, const QString &Sezione, const Documento &Doc)
+{
+    ImpostaCaption(r, Sezione, QStringLiteral("PIVA"), QStringLiteral("P. IVA: ") + Doc.PartitaIVA);
+    ImpostaCaption(r, Sezione, QStringLiteral("RIF"),
+                   QStringLiteral("Riferimento: ") + Doc.Riferimento);
+    ImpostaCaption(r, Sezione, QStringLiteral("Causale"),
+                   QStringLiteral("Causale: ") + Doc.Causale);
+    ImpostaCaption(r, Sezione, QStringLiteral("Pagamento"),
+                   QStringLiteral("Pagamento: ") + Doc.Pagamento);
+}
+
 // The captions of the user's layout, in the order of its contract.
 void set_IntestazioneReport(const Documento &Doc)
 {
@@ -212,12 +225,7 @@ void set_IntestazioneReport(const Documento &Doc)
         ImpostaCaption(r, rh, QStringLiteral("Aggiuntiva_Indirizzo"),
                        Doc.DestinazioneAggiuntiva_Indirizzo);
         ImpostaCaption(r, rh, QStringLiteral("Aggiuntiva_Luogo"), Doc.DestinazioneAggiuntiva_Luogo);
-        ImpostaCaption(r, rh, QStringLiteral("PIVA"), QStringLiteral("P. IVA: ") + Doc.PartitaIVA);
-        ImpostaCaption(r, rh, QStringLiteral("RIF"),
-                       QStringLiteral("Riferimento: ") + Doc.Riferimento);
-        ImpostaCaption(r, rh, QStringLiteral("Causale"), QStringLiteral("Causale: ") + Doc.Causale);
-        ImpostaCaption(r, rh, QStringLiteral("Pagamento"),
-                       QStringLiteral("Pagamento: ") + Doc.Pagamento);
+        ImpostaEstremi(r, rh, Doc);
     });
     onError.run([&] {
         ImpostaCaption(r, rf, QStringLiteral("Aspetto"),
@@ -245,12 +253,7 @@ void set_IntestazioneReportIngresso(const Documento &Doc)
         ImpostaCaption(r, rh, QStringLiteral("Cliente"), Doc.RagioneSociale);
         ImpostaCaption(r, rh, QStringLiteral("DEST1"), Doc.Indirizzo);
         ImpostaCaption(r, rh, QStringLiteral("DEST2"), Doc.Luogo);
-        ImpostaCaption(r, rh, QStringLiteral("PIVA"), QStringLiteral("P. IVA: ") + Doc.PartitaIVA);
-        ImpostaCaption(r, rh, QStringLiteral("RIF"),
-                       QStringLiteral("Riferimento: ") + Doc.Riferimento);
-        ImpostaCaption(r, rh, QStringLiteral("Causale"), QStringLiteral("Causale: ") + Doc.Causale);
-        ImpostaCaption(r, rh, QStringLiteral("Pagamento"),
-                       QStringLiteral("Pagamento: ") + Doc.Pagamento);
+        ImpostaEstremi(r, rh, Doc);
     });
 }
 

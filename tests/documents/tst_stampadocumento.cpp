@@ -11,6 +11,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "tests/support/harness.h"
+#include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
 
 #include <QApplication>
@@ -33,15 +34,6 @@ QString TestoPagine(const report::Pages &pagine)
             if (item.kind == report::PageItem::Text)
                 testi << item.text;
     return testi.join(QLatin1Char('\n'));
-}
-
-QList<report::ReportPreview *> Anteprime()
-{
-    QList<report::ReportPreview *> trovate;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<report::ReportPreview *>(w); p && p->isVisible())
-            trovate << p;
-    return trovate;
 }
 
 QString Caption(report::Report &r, const QString &sezione, const QString &nome)
@@ -82,10 +74,7 @@ protected:
         UpgradeDB();
         NomeDSN = QStringLiteral("Quarzel");
         useProgramDir(programma.path(), "Quarzel.ini");
-        QDir(programma.path()).mkdir(QStringLiteral("Report"));
-        for (const char *nome : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
-            QFile::copy(Layouts + QLatin1Char('/') + QLatin1String(nome),
-                        programma.filePath(QStringLiteral("Report/") + QLatin1String(nome)));
+        harness::copyDeliveredLayouts(Layouts, programma.path());
         ScriviReportInfoDefault();
         ScriviDocumenti1(QStringLiteral(",DDT"));
         acceptAnyNotice();
@@ -120,9 +109,7 @@ protected:
 
     void TearDown() override
     {
-        for (report::ReportPreview *p : Anteprime())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        harness::closePreviews();
         WindowTest::TearDown();
     }
 
@@ -187,8 +174,8 @@ TEST_F(StampaDocumentoTest, TheDocumentTypeChoosesTheLayout)
         EXPECT_NE(r.label(QString::fromLatin1(c.marcaAttesa)), nullptr);
         EXPECT_EQ(r.label(c.marcaAttesa == QLatin1String("LayoutA") ? "LayoutB" : "LayoutA"),
                   nullptr);
-        EXPECT_EQ(Anteprime().size(), 1);
-        for (report::ReportPreview *p : Anteprime())
+        EXPECT_EQ(harness::shownPreviews().size(), 1);
+        for (report::ReportPreview *p : harness::shownPreviews())
             p->close();
     }
     EXPECT_TRUE(critici.isEmpty());
@@ -230,8 +217,8 @@ TEST_F(StampaDocumentoTest, PreviewOfAnOutgoingDocumentFillsTheDeliveredLayout)
     EXPECT_EQ(Caption(r, rf, "Costospedizione"), QStringLiteral("Spese di trasporto: 12,5"));
     EXPECT_EQ(Caption(r, rf, "Porto"), QStringLiteral("Porto: Franco"));
 
-    ASSERT_EQ(Anteprime().size(), 1);
-    EXPECT_EQ(Anteprime().front()->windowTitle(), QStringLiteral("CustomReport"));
+    ASSERT_EQ(harness::shownPreviews().size(), 1);
+    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(), QStringLiteral("CustomReport"));
     ASSERT_TRUE(r.pages());
     const QString testo = TestoPagine(*r.pages());
     EXPECT_TRUE(testo.contains(QStringLiteral("Sedia da ufficio")));
@@ -244,7 +231,7 @@ TEST_F(StampaDocumentoTest, RefusalsAndLayoutsThatDoNotFit)
     StampaDocumento(0, nullptr);
     StampaDocumento(99, nullptr);
     EXPECT_EQ(avvisi, QStringList({"Selezionare un documento!", "Documento inesistente!"}));
-    EXPECT_TRUE(Anteprime().isEmpty());
+    EXPECT_TRUE(harness::shownPreviews().isEmpty());
 
     // A file that is not a layout: the empty own design is previewed, silently.
     avvisi.clear();
@@ -253,7 +240,7 @@ TEST_F(StampaDocumentoTest, RefusalsAndLayoutsThatDoNotFit)
     EXPECT_TRUE(avvisi.isEmpty());
     EXPECT_EQ(CustomReport().sections().size(), 3u);
     EXPECT_EQ(CustomReport().control(QStringLiteral("n_doc_data")), nullptr);
-    EXPECT_EQ(Anteprime().size(), 1);
+    EXPECT_EQ(harness::shownPreviews().size(), 1);
 
     // No report footer: the footer captions are skipped, the header is filled.
     ScriviReportPath("DocumentoDefault", percorsoLayout("senza.rpx", LayoutDiProva("X", false)));
@@ -283,8 +270,9 @@ TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
     EXPECT_EQ(Caption(r, rh, "Label7"), QString());
     EXPECT_EQ(Caption(r, rh, "RIF"), QStringLiteral("Riferimento: Rif 1"));
 
-    ASSERT_EQ(Anteprime().size(), 1);
-    EXPECT_EQ(Anteprime().front()->windowTitle(), QStringLiteral("Documento in ingresso"));
+    ASSERT_EQ(harness::shownPreviews().size(), 1);
+    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(),
+              QStringLiteral("Documento in ingresso"));
     const QString testo = TestoPagine(*r.pages());
     // The header was filled before the report ran.
     EXPECT_TRUE(testo.contains(QStringLiteral("Fattura in ingresso N° F-77  del 10/02/2004")));
@@ -301,7 +289,7 @@ TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
             "VALUES (4, 'Toner', 80)");
     StampaDocumento(4, nullptr);
     EXPECT_EQ(&FattureInputReport(), &r);
-    ASSERT_EQ(Anteprime().size(), 2);
+    ASSERT_EQ(harness::shownPreviews().size(), 2);
     const QString secondo = TestoPagine(*r.pages());
     EXPECT_TRUE(secondo.contains(QStringLiteral("DDT in ingresso N° G-1  del 11/02/2004")));
     EXPECT_TRUE(secondo.contains(QStringLiteral("Toner")));
@@ -317,7 +305,7 @@ TEST_F(StampaDocumentoTest, ExportWritesTheNamedFileIntoExport)
         QDir::toNativeSeparators(programma.filePath(QStringLiteral("Export/0001_2004.pdf")));
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(avvisi, QStringList({"Report 0001/2004 esportato in " + pdf}));
-    EXPECT_TRUE(Anteprime().isEmpty());
+    EXPECT_TRUE(harness::shownPreviews().isEmpty());
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});

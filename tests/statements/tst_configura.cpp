@@ -14,6 +14,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/widgets/tabcontrol.h"
 #include "tests/support/harness.h"
+#include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
 
 #include <QApplication>
@@ -42,15 +43,6 @@ protected:
     void Form_Load() override { ImpostaForm(this); }
 };
 
-QList<report::ReportPreview *> Anteprime()
-{
-    QList<report::ReportPreview *> trovate;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<report::ReportPreview *>(w); p && p->isVisible())
-            trovate << p;
-    return trovate;
-}
-
 class FinestraConfigura : public harness::WindowTest
 {
 protected:
@@ -63,17 +55,12 @@ protected:
         // A catalog that has types: an empty one lists an empty type first.
         db.exec("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT')");
         useProgramDir(programma.path(), "Quarzel.ini");
-        QDir(programma.path()).mkdir(QStringLiteral("Report"));
-        for (const char *nome : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
-            QFile::copy(Layouts + QLatin1Char('/') + QLatin1String(nome),
-                        programma.filePath(QStringLiteral("Report/") + QLatin1String(nome)));
+        harness::copyDeliveredLayouts(Layouts, programma.path());
     }
 
     void TearDown() override
     {
-        for (report::ReportPreview *p : Anteprime())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        harness::closePreviews();
         WindowTest::TearDown();
         EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     }
@@ -246,7 +233,7 @@ TEST_F(FinestraConfigura, FileChooserAndPreviewActOnTheChosenRow)
     QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
     EXPECT_EQ(avvisi, QStringList({"Seleziona un report!", "Seleziona un report!"}));
     EXPECT_TRUE(seam.files.empty());
-    EXPECT_TRUE(Anteprime().isEmpty());
+    EXPECT_TRUE(harness::shownPreviews().isEmpty());
 
     const QString ddt = programma.filePath(QStringLiteral("Report/FATTURA_modello_1.rpx"));
     QTest::mouseClick(finestra->sceltaReport(1), Qt::LeftButton);
@@ -264,8 +251,8 @@ TEST_F(FinestraConfigura, FileChooserAndPreviewActOnTheChosenRow)
     // The preview uses the stored margins, not the boxes.
     scrivi(finestra->margineSx(), "100");
     QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
-    ASSERT_EQ(Anteprime().size(), 1);
-    EXPECT_EQ(Anteprime().front()->windowTitle(), QStringLiteral("CustomReport"));
+    ASSERT_EQ(harness::shownPreviews().size(), 1);
+    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(), QStringLiteral("CustomReport"));
     EXPECT_NE(CustomReport().label(QStringLiteral("n_doc_data")), nullptr);
     EXPECT_EQ(CustomReport().pageSettings().leftMargin, 700);
 
@@ -273,7 +260,7 @@ TEST_F(FinestraConfigura, FileChooserAndPreviewActOnTheChosenRow)
     QTest::mouseClick(finestra->sceltaReport(0), Qt::LeftButton);
     EXPECT_FALSE(finestra->sceltaReport(1)->isChecked());
     QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
-    EXPECT_EQ(Anteprime().size(), 2);
+    EXPECT_EQ(harness::shownPreviews().size(), 2);
     EXPECT_EQ(CustomReport().label(QStringLiteral("n_doc_data")), nullptr);
     EXPECT_EQ(avvisi.size(), 2);
 }

@@ -14,6 +14,7 @@
 #include "platform/widgets/calendar.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
+#include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
 
 #include <QApplication>
@@ -128,19 +129,7 @@ protected:
     }
 
     // The titles of the previews open now; closes them.
-    QStringList chiudiAnteprime()
-    {
-        QStringList titoli;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *anteprima = qobject_cast<report::ReportPreview *>(w);
-                anteprima && anteprima->isVisible()) {
-                titoli << anteprima->windowTitle();
-                anteprima->close();
-            }
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return titoli;
-    }
+    QStringList chiudiAnteprime() { return harness::closePreviews(); }
 
     static QString testoPdf(const QString &file)
     {

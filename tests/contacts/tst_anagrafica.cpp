@@ -89,13 +89,7 @@ protected:
         aggiungi("Verdi Snc", "Fornitore");
     }
 
-    void apri()
-    {
-        host = std::make_unique<harness::MdiHost>();
-        finestra = new Anagrafica;
-        harness::openWindow(finestra);
-        QApplication::setActiveWindow(host.get());
-    }
+    void apri() { finestra = openInNewHost<Anagrafica>(); }
 
     QString campo(int Index) const { return finestra->campo(Index)->text(); }
     QString tipo() const { return finestra->comboTipoContatto()->currentText(); }

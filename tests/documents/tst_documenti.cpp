@@ -110,13 +110,7 @@ protected:
                 "Prezzofinalenoiva) VALUES (3, 1220, 1000), (3, 122, 100)");
     }
 
-    void apri()
-    {
-        host = std::make_unique<harness::MdiHost>();
-        finestra = new Documenti;
-        harness::openWindow(finestra);
-        QApplication::setActiveWindow(host.get());
-    }
+    void apri() { finestra = openInNewHost<Documenti>(); }
 
     QString campo(int Index) const { return finestra->campo(Index)->text(); }
     QString didascalia() const { return finestra->griglia()->caption(); }

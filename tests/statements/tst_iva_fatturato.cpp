@@ -90,13 +90,7 @@ protected:
                     .arg(iva + noIva));
     }
 
-    void apri()
-    {
-        host = std::make_unique<harness::MdiHost>();
-        finestra = new Iva_Fatturato;
-        harness::openWindow(finestra);
-        QApplication::setActiveWindow(host.get());
-    }
+    void apri() { finestra = openInNewHost<Iva_Fatturato>(); }
 
     void clicca(const QString &tool) { harness::clickTool(finestra->toolbar(), tool); }
     void periodo(const QDate &inizio, const QDate &fine)

@@ -82,13 +82,7 @@ protected:
                     .arg(Oggi.addDays(giorni).toString("yyyy-MM-dd"), proprieta, posizione));
     }
 
-    void apri()
-    {
-        host = std::make_unique<harness::MdiHost>();
-        finestra = new Scadenzario;
-        harness::openWindow(finestra);
-        QApplication::setActiveWindow(host.get());
-    }
+    void apri() { finestra = openInNewHost<Scadenzario>(); }
     void clicca(const QString &tool) { harness::clickTool(finestra->toolbar(), tool); }
 
     // The numbers the grid lists, top to bottom.

@@ -17,6 +17,7 @@
 #include "platform/widgets/datacontrol.h"
 #include "programdb.h"
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -91,6 +92,17 @@ protected:
         setTickCounterForTesting([this, step] { return tick += step; });
     }
     quint32 tick = 0; // where the fast tick counter is
+
+    // A new window of type W opened in a new MdiHost (the window is made once
+    // the host is there), the host the active window.
+    template<class W> W *openInNewHost()
+    {
+        host = std::make_unique<MdiHost>();
+        auto *window = new W;
+        openWindow(window);
+        QApplication::setActiveWindow(host.get());
+        return window;
+    }
 };
 
 } // namespace harness

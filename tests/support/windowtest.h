@@ -6,8 +6,8 @@
 // host for the window under test. What only some tests need (the data
 // controls' connection, the critical boxes, a program folder, a fast tick
 // counter) is switched on from the derived fixture's SetUp; TearDown undoes
-// all of it. Header-only: it is for tests that link quarzel_harness and a
-// library of windows.
+// all of it but the settings file's name. Header-only: it is for tests that link quarzel_harness
+// and a library of windows.
 
 #include "core/funzioni_finestre.h"
 #include "core/gestioneerrore.h"

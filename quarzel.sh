@@ -22,8 +22,8 @@ packages=(
     poppler-utils xvfb xauth
 )
 
-# Only for the tests: clang builds the settings store's fuzz target.
-test_packages=(clang)
+# Only for the tests: clang and its runtime build the settings store's fuzz target.
+test_packages=(clang libclang-rt-14-dev)
 
 install_packages() {
     local missing=()

@@ -18,7 +18,7 @@ packages=(
     libsqlite3-dev sqlite3
     unixodbc unixodbc-dev odbcinst libsqliteodbc
     libgtest-dev libgmock-dev
-    fonts-dejavu-core adwaita-icon-theme
+    fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme
     poppler-utils xvfb xauth
 )
 

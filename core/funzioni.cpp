@@ -128,9 +128,7 @@ void ScriviIntestazione(RigheIntestazione &Righe)
 
 QString TestoSingolo(float Valore)
 {
-    QLocale locale = qz::userLocale();
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(double(Valore), 'g', 7);
+    return qz::plainSingle(Valore);
 }
 
 std::optional<float> ConvertiSingolo(const QString &Testo)

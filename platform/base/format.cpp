@@ -269,6 +269,13 @@ QString plainCurrency(Currency value, const QLocale &locale)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+QString plainSingle(float value, const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    return plain.toString(double(value), 'g', 7);
+}
+
 std::optional<double> parseNumber(const QString &text, const QLocale &locale)
 {
     QString t = text.trimmed();
@@ -286,15 +293,15 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale)
         if (c.isDigit() && c.unicode() < 128) {
             normal += c;
             seenDigit = true;
-        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-'))
-                   && (i == 0 || normal.endsWith(QLatin1Char('e')))) {
+        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) &&
+                   (i == 0 || normal.endsWith(QLatin1Char('e')))) {
             normal += c;
         } else if (t.mid(i, decimal.size()) == decimal && !seenDecimal && !seenExponent) {
             normal += QLatin1Char('.');
             seenDecimal = true;
             i += int(decimal.size()) - 1;
-        } else if (!group.isEmpty() && t.mid(i, group.size()) == group && !seenDecimal
-                   && !seenExponent && seenDigit) {
+        } else if (!group.isEmpty() && t.mid(i, group.size()) == group && !seenDecimal &&
+                   !seenExponent && seenDigit) {
             i += int(group.size()) - 1;
         } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && seenDigit && !seenExponent) {
             normal += QLatin1Char('e');
@@ -368,8 +375,8 @@ double val(const QString &text)
     int i = 0;
     const int n = int(text.size());
     auto skipBlanks = [&] {
-        while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')
-                         || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')))
+        while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') ||
+                         text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')))
             ++i;
     };
     skipBlanks();
@@ -379,8 +386,8 @@ double val(const QString &text)
     }
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
-            || c == QLatin1Char('\r'))
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
             continue;
         if (c.unicode() >= '0' && c.unicode() <= '9') {
             digits += c;
@@ -388,9 +395,9 @@ double val(const QString &text)
         } else if (c == QLatin1Char('.') && !seenPoint && !seenExponent) {
             digits += c;
             seenPoint = true;
-        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('d')
-                    || c == QLatin1Char('D'))
-                   && seenDigit && !seenExponent) {
+        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('d') ||
+                    c == QLatin1Char('D')) &&
+                   seenDigit && !seenExponent) {
             // Only an exponent when digits follow it.
             int j = i + 1;
             if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))

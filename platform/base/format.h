@@ -20,17 +20,23 @@ void setUserLocale(const QLocale &locale);
 // "," groups thousands, digits after "." are always written, "0" before "."
 // forces a digit, "#" does not. Halves round away from zero.
 QString formatNumber(double value, const QString &pattern, const QLocale &locale = userLocale());
-QString formatCurrency(Currency value, const QString &pattern, const QLocale &locale = userLocale());
+QString formatCurrency(Currency value, const QString &pattern,
+                       const QLocale &locale = userLocale());
 
 // Date patterns of the kind "dd/mm/yyyy", "hh:mm", "hh.mm", "d mmmm yyyy", "dd_mmm_yyyy":
 // "m" after an hour means minutes, "n" is minutes too; hours run 00 to 23.
-QString formatDate(const QDateTime &value, const QString &pattern, const QLocale &locale = userLocale());
-QString formatDate(const QDate &value, const QString &pattern, const QLocale &locale = userLocale());
+QString formatDate(const QDateTime &value, const QString &pattern,
+                   const QLocale &locale = userLocale());
+QString formatDate(const QDate &value, const QString &pattern,
+                   const QLocale &locale = userLocale());
 
 // A number as plain text: at most 15 significant digits, the locale's decimal
 // separator, no thousands separators; 12,5 and 270 with Italian settings, zero is "0".
 QString plainNumber(double value, const QLocale &locale = userLocale());
 QString plainCurrency(Currency value, const QLocale &locale = userLocale());
+// A single-precision number as Basic writes one: at most 7 significant digits,
+// no thousands separators (22,5 and 20 with Italian settings; 1,234568E+07).
+QString plainSingle(float value, const QLocale &locale = userLocale());
 
 // A number typed by the user: blanks around it, a sign, the locale's decimal
 // separator, thousands separators and an exponent are accepted. nullopt for

@@ -19,18 +19,19 @@ TEST(Format, NumberPatternsWithItalianSettings)
     };
     const Case cases[] = {
         {1234.5, "#,###.00", "1.234,50"},
-        {0.5, "#,###.00", ",50"},          // no digit before the separator
+        {0.5, "#,###.00", ",50"}, // no digit before the separator
         {0.0, "#,###.00", ",00"},
         {-1234567.125, "#,###.00", "-1.234.567,13"},
-        {0.125, "#,##0.00", "0,13"},       // a half rounds away from zero
+        {0.125, "#,##0.00", "0,13"}, // a half rounds away from zero
         {2.675, "0.00", "2,68"},
         {12.25, "0.0", "12,3"},
         {999.995, "#,##0.00", "1.000,00"},
-        {-0.001, "0.00", "0,00"},          // no minus sign on a zero
+        {-0.001, "0.00", "0,00"}, // no minus sign on a zero
         {1e15, "#,##0.00", "1.000.000.000.000.000,00"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(formatNumber(c.value, QString::fromLatin1(c.pattern), it), QString::fromUtf8(c.expected))
+        EXPECT_EQ(formatNumber(c.value, QString::fromLatin1(c.pattern), it),
+                  QString::fromUtf8(c.expected))
             << c.value << " " << c.pattern;
 }
 
@@ -52,8 +53,13 @@ TEST(Format, CurrencyFromDoubleRoundsTheDecimalHalfToEven)
         qint64 raw;
     };
     const Case cases[] = {
-        {12.75, 127500}, {0.1 + 0.2, 3000},   {2.00005, 20000}, {2.00015, 20002},
-        {-2.00015, -20002}, {1e-9, 0},        {922337203685477.0, 9223372036854770000LL},
+        {12.75, 127500},
+        {0.1 + 0.2, 3000},
+        {2.00005, 20000},
+        {2.00015, 20002},
+        {-2.00015, -20002},
+        {1e-9, 0},
+        {922337203685477.0, 9223372036854770000LL},
     };
     for (const Case &c : cases) {
         const auto r = Currency::fromDouble(c.value);
@@ -70,8 +76,11 @@ TEST(Format, PlainNumbers)
     EXPECT_EQ(plainNumber(270.0, it), "270");
     EXPECT_EQ(plainNumber(0.0, it), "0");
     EXPECT_EQ(plainNumber(-0.0, it), "0");
-    EXPECT_EQ(plainNumber(0.1 + 0.2, it), "0,3");   // 15 significant digits
+    EXPECT_EQ(plainNumber(0.1 + 0.2, it), "0,3");         // 15 significant digits
     EXPECT_EQ(plainNumber(1234567.25, it), "1234567,25"); // no thousands separator
+    EXPECT_EQ(plainSingle(22.5f, it), "22,5");
+    EXPECT_EQ(plainSingle(1234.5f, it), "1234,5");
+    EXPECT_EQ(plainSingle(0.1f, it), "0,1"); // 7 digits hide the single's binary tail
 }
 
 TEST(Format, ParsesTypedNumbers)
@@ -82,9 +91,12 @@ TEST(Format, ParsesTypedNumbers)
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"12,50", 12.5},  {" 270 ", 270.0}, {"1.234,5", 1234.5}, {"-3", -3.0},
-        {"1e3", 1000.0},  {"", std::nullopt}, {"-", std::nullopt}, {"abc", std::nullopt},
-        {"1e400", std::nullopt}, {"12,5,3", std::nullopt}, {"12.5", 125.0},
+        {"12,50", 12.5},         {" 270 ", 270.0},
+        {"1.234,5", 1234.5},     {"-3", -3.0},
+        {"1e3", 1000.0},         {"", std::nullopt},
+        {"-", std::nullopt},     {"abc", std::nullopt},
+        {"1e400", std::nullopt}, {"12,5,3", std::nullopt},
+        {"12.5", 125.0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), it), c.expected) << c.text;
@@ -98,9 +110,8 @@ TEST(Format, ValReadsLeadingDigits)
         double expected;
     };
     const Case cases[] = {
-        {"0040/2003", 40}, {"2004", 2004}, {"FA0003/2004", 0}, {"  12 34", 1234},
-        {"12.5kg", 12.5},  {"", 0},        {"-7", -7},         {"1e2", 100},
-        {"3e", 3},         {"'", 0},
+        {"0040/2003", 40}, {"2004", 2004}, {"FA0003/2004", 0}, {"  12 34", 1234}, {"12.5kg", 12.5},
+        {"", 0},           {"-7", -7},     {"1e2", 100},       {"3e", 3},         {"'", 0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.expected) << c.text;

@@ -1,15 +1,11 @@
 // The program's entry point: the start-up window takes it from here.
-#include "contacts/anagrafica.h"
+#include "finestre.h"
+
 #include "core/apridatabase.h"
 #include "core/creadsn_dialog.h"
 #include "core/installazione.h"
-#include "core/main.h"
 #include "core/sharedform_ui.h"
 #include "core/splash.h"
-#include "documents/documenti.h"
-#include "statements/configura.h"
-#include "statements/iva_fatturato.h"
-#include "statements/scadenzario.h"
 
 #include "platform/report/controls.h"
 #include "platform/widgets/datacontrol.h"
@@ -19,17 +15,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
-// The working window behind each tool of the main window. A tool whose window
-// is not listed here does nothing.
-static void RegistraFinestre()
-{
-    Main::setFinestraDelTool(QStringLiteral("Documenti"), [] { return &Documenti::instance(); });
-    Main::setFinestraDelTool(QStringLiteral("Scadenzario"), [] { return &Scadenzario::instance(); });
-    Main::setFinestraDelTool(QStringLiteral("Fatturato IVA"), [] { return &Iva_Fatturato::instance(); });
-    Main::setFinestraDelTool(QStringLiteral("Anagrafica"), [] { return &Anagrafica::instance(); });
-    Main::setFinestraDelTool(QStringLiteral("Configurazione"), [] { return &Configura::instance(); });
-}
 
 int main(int argc, char **argv)
 {

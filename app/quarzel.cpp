@@ -19,6 +19,11 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program ends only by its own ways out (the splash's exit, "Uscita",
+    // the main window's close box). A box closed during start-up, before the
+    // main window is shown, leaves no window that counts for Qt (the splash
+    // does not), and must not end the program with it.
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quarzel!"));
     QApplication::setApplicationVersion(VersioneProgramma());
     Q_INIT_RESOURCE(img_shared);

@@ -190,10 +190,16 @@ void Main::MDIForm_Activate()
 {
     ErrorMode onError(OnError::Pass);
     onError.run([&] {
-        if (get_AvvisoBackup())
+        // Once a day at most: a settings file that cannot be written keeps the
+        // old date, and each activation would remind again.
+        if (m_ricordatoIl == qz::today())
+            return;
+        if (get_AvvisoBackup()) {
+            m_ricordatoIl = qz::today();
             SharedForm::ShowPopUpMessage(QStringLiteral("Quarzel! ti consiglia di effettuare una "
                                                         "copia di sicurezza dei tuoi dati!"),
                                          10, 0);
+        }
     });
 }
 

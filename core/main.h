@@ -63,4 +63,5 @@ private:
     QMdiArea *m_area = nullptr;
     kit::Toolbar *ActiveBar21 = nullptr;
     bool m_loaded = false;
+    QDate m_ricordatoIl; // the day the reminder was last shown by this window
 };

@@ -241,6 +241,21 @@ INSTANTIATE_TEST_SUITE_P(Date, AvvisoDiBackup,
                                            CasoAvviso{"non una data", true, "16/03/2004"},
                                            CasoAvviso{"31/02/2004", true, "16/03/2004"}));
 
+TEST_F(FinestraPrincipale, ReminderComesOnceWhenTheSettingsFileIsReadOnly)
+{
+    // The old date cannot be replaced: the show and every later activation
+    // find the reminder due, and only the first may show it.
+    SharedForm::VX_ini_1().writeKey(QStringLiteral("Remind"), QStringLiteral("LastBackupWarning"),
+                                    QStringLiteral("05/03/2004"));
+    QFile::setPermissions(m_programma.filePath("quarzel.ini"), QFileDevice::ReadOwner);
+    Main finestra;
+    finestra.Mostra();
+    attiva(finestra);
+    attiva(finestra);
+    EXPECT_EQ(popup.size(), 1u);
+    EXPECT_EQ(ultimoAvviso(), "05/03/2004");
+}
+
 TEST_F(FinestraPrincipale, ReminderDateReadsBackInTheSameCentury)
 {
     // Written on one day, read back eleven days later: a date written with a

@@ -15,7 +15,8 @@ namespace kit {
 namespace {
 
 // The bands side by side, wrapping to a new row when they do not fit, so that
-// no tool is ever pushed out of sight.
+// no tool is ever pushed out of sight. A band wider than a whole row gets the
+// row's width, and its own overflow button shows the tools that do not fit.
 class BandLayout : public QLayout
 {
 public:
@@ -73,7 +74,8 @@ private:
         for (QLayoutItem *item : m_items) {
             if (item->isEmpty())
                 continue;
-            const QSize hint = item->sizeHint();
+            QSize hint = item->sizeHint();
+            hint.setWidth(qMin(hint.width(), qMax(rect.width(), item->minimumSize().width())));
             if (x > rect.x() && x + hint.width() > rect.right() + 1) {
                 x = rect.x();
                 y += rowHeight + spacing();
@@ -285,7 +287,9 @@ Toolbar::Toolbar(QWidget *parent)
     : QWidget(parent)
 {
     new BandLayout(this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its rows at the width it is given (the layout's height for
+    // width), never shorter, so that a wrapped row is not cut off.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 void Toolbar::addBand(const QString &name, const QString &caption)

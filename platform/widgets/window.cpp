@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
@@ -36,6 +37,17 @@ protected:
 private:
     std::function<void()> m_handler;
 };
+
+// The window that holds the work area takes the focus from a working window
+// that goes away; with no work area the focus is simply dropped.
+void giveFocusToMainWindow(QWidget *leaving)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == leaving || leaving->isAncestorOf(focus)))
+        focus->clearFocus();
+    if (QMdiArea *workArea = area())
+        workArea->window()->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace
 
@@ -102,10 +114,14 @@ void Window::Unload()
         return;
     m_unloading = true;
     Form_Unload();
-    if (m_subWindow)
-        m_subWindow->hide();
-    else
-        hide();
+    QWidget *frame = m_subWindow ? static_cast<QWidget *>(m_subWindow) : this;
+    QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = focus && (focus == frame || frame->isAncestorOf(focus));
+    frame->hide();
+    // A hidden window keeps no keys: Qt would pass its focus on to whatever
+    // comes next in its chain, which may be another hidden control of it.
+    if (hadFocus)
+        giveFocusToMainWindow(frame);
     m_loaded = false;
     m_unloading = false;
     resetWindow();

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -232,6 +233,63 @@ TEST_F(ToolbarTest, TheDropDownRebuildsTheListAndOnlyTheUsersChoiceRaisesTheSele
               (QStringList{QStringLiteral("drop Stato_filtro"), QStringLiteral("choice Saldati")}));
     EXPECT_EQ(stato->list(), (QStringList{QStringLiteral("Tutti"), QStringLiteral("Saldati")}));
     EXPECT_EQ(stato->text(), QStringLiteral("Saldati"));
+}
+
+// The documents window's bands, as wide as there.
+void addDocumentBands(kit::Toolbar *bar)
+{
+    const QString documenti = QStringLiteral("Documenti");
+    for (const char *tool : {"Nuovo", "Salva", "Elimina", "Annulla", "Cerca"})
+        bar->addButton(documenti, tool, tool, QStringLiteral("document-new"));
+    bar->addCheck(documenti, "Preventivo", QString(), QStringLiteral("document-properties"));
+    const QString filtri = QStringLiteral("Filtri");
+    bar->addButton(filtri, "Uscita", "Uscita", QStringLiteral("go-up"));
+    bar->addButton(filtri, "Ingresso", "Ingresso", QStringLiteral("go-down"));
+    bar->addCheck(filtri, "Preventivi", "Preventivi", QStringLiteral("view-list-details"));
+    bar->addCombo(filtri, "Stato_filtro", "Stato", 100);
+    bar->addButton(filtri, "Precedente", QString(), QStringLiteral("go-previous"));
+    bar->addButton(filtri, "Successivo", QString(), QStringLiteral("go-next"));
+    bar->addButton(filtri, "Inserimento", "Inserimento", QStringLiteral("list-add"));
+    for (const char *tool : {"Stampa", "doc", "pdf"})
+        bar->addButton(QStringLiteral("Esporta"), tool, QString(),
+                       QStringLiteral("document-print"));
+}
+
+// Shown whole inside the toolbar, or the band's overflow button is.
+bool reachable(kit::Toolbar *bar, kit::Tool *tool)
+{
+    QWidget *w = tool->widget();
+    const QRect inBar(w->mapTo(bar, QPoint(0, 0)), w->size());
+    if (w->isVisible() && bar->rect().contains(inBar))
+        return true;
+    auto *band = qobject_cast<QToolBar *>(w->parentWidget());
+    auto *more =
+        band ? band->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")) : nullptr;
+    return more && more->isVisible() &&
+           bar->rect().contains(QRect(more->mapTo(bar, QPoint(0, 0)), more->size()));
+}
+
+TEST(ToolbarFit, EveryToolIsShownOrBehindItsBandsOverflowButtonAtAnyWidth)
+{
+    for (const int width : {1366, 1024, 800, 500, 300}) {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *bar = new kit::Toolbar(&host);
+        addDocumentBands(bar);
+        layout->addWidget(bar);
+        layout->addWidget(new QTableView(&host), 1);
+        host.resize(width, 600);
+        harness::showWidget(&host);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->height(), bar->heightForWidth(bar->width())) << width;
+        for (kit::Tool *tool : bar->tools())
+            EXPECT_TRUE(reachable(bar, tool)) << tool->name().toStdString() << " at " << width;
+        if (width >= 1024) {
+            // There the bands wrap whole: every tool is in sight.
+            for (kit::Tool *tool : bar->tools())
+                EXPECT_TRUE(tool->widget()->isVisible()) << tool->name().toStdString();
+        }
+    }
 }
 
 // ---- data control
@@ -635,6 +693,31 @@ TEST_F(KitTest, ClosingAWindowUnloadsItAndTheNextShowLoadsItAgain)
     // A handler that started before the close does not take the new load for its own.
     EXPECT_FALSE(firstLoad.stillLoaded());
     EXPECT_TRUE(kit::LoadGuard(window).stillLoaded());
+}
+
+TEST_F(KitTest, AClosedWindowTakesNoKeysAndTheMainWindowHasTheFocus)
+{
+    harness::MdiHost host;
+    QApplication::setActiveWindow(&host);
+    auto *window = new ContactsWindow;
+    harness::openWindow(window);
+    int clicks = 0;
+    QObject::connect(window->ActiveBar21, &kit::Toolbar::ToolClick, [&] { ++clicks; });
+    QWidget *nuovo = window->ActiveBar21->tool(QStringLiteral("Nuovo"))->widget();
+    nuovo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nuovo);
+
+    window->subWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &host);
+    // Tab and Space as the user would press them next reach nothing of the closed window.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Space}) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_FALSE(window->isAncestorOf(focus));
+        QTest::keyClick(focus, key);
+    }
+    EXPECT_EQ(clicks, 0);
 }
 
 // ---- tabs, date box, calendar

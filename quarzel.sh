@@ -3,7 +3,8 @@
 # another sets up, builds and runs every test.
 #
 #   ./quarzel.sh run    install the Debian packages, build, install into the
-#                       program's folder ($QUARZEL_DIR, default ~/Quarzel) and start
+#                       program's folder ($QUARZEL_DIR, default ~/Quarzel), put
+#                       it into the desktop's menu and start
 #   ./quarzel.sh test   install the Debian packages, build and run all tests
 #   ./quarzel.sh fuzz   a short fuzz run of the settings file parser
 set -euo pipefail
@@ -22,8 +23,9 @@ packages=(
     poppler-utils xvfb xauth
 )
 
-# Only for the tests: clang and its runtime build the settings store's fuzz target.
-test_packages=(clang libclang-rt-14-dev)
+# Only for the tests: clang and its runtime build the settings store's fuzz target;
+# LibreOffice's Writer (without its windows) reads the exported RTF back.
+test_packages=(clang libclang-rt-14-dev libreoffice-writer-nogui)
 
 install_packages() {
     local missing=()
@@ -47,6 +49,7 @@ run)
     install_packages
     build -DQUARZEL_BUILD_TESTS=OFF -DQUARZEL_BUILD_BENCH=OFF
     "$here/tools/install-program.sh" "$build" "$program_dir"
+    "$here/tools/install-desktop-entry.sh" "$program_dir"
     exec "$program_dir/quarzel"
     ;;
 test)

@@ -233,7 +233,7 @@ void ScriviReportInfoDefault()
                                 QStringLiteral("1000"), QStringLiteral("1000")};
     for (int i = 0; i < 4; ++i)
         onError.run([&] { Ini().writeKey(SezioneStampa, ChiaviMargini[i], margini[i]); });
-    onError.run([&] { ScriviIVA_Default(20); });
+    onError.run([&] { ScriviIVA_Default(AliquotaIVAOrdinaria); });
 }
 
 QString Raddoppia_Apici(const QString &Testo)

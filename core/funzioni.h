@@ -43,6 +43,9 @@ void ScriviIntestazione(RigheIntestazione &Righe);
 float LeggiIVA_Default();
 // Errors pass to the caller.
 void ScriviIVA_Default(float Aliquota);
+// Italy's ordinary VAT rate (22% since October 2013): written at the first start and by the
+// settings window's "Default"; a rate already stored is never changed to it.
+constexpr float AliquotaIVAOrdinaria = 22;
 
 // Layout file of a report name ("DocumentoDefault", "Documento1"), [Report_Path].
 // Writing passes errors to the caller; reading ignores them.

@@ -72,7 +72,7 @@ const Campo Campi[] = {
     {8, "Pubblico senza IVA:", "", "", ""},
     {4, "Sconto:", "%", "Sconto dal prezzo di listino", "0"},
     {6, "Q.tà: ", "", "", "1"},
-    {9, "IVA:", "%", "", "20"},
+    {9, "IVA:", "%", "", "22"},
     {3, "Prezzo unitario senza IVA: ", "", "Prezzo Unitario senza IVA e scontato", ""},
     {7, "IVA Calcolata:", "", "", ""},
     {5, "Prezzo Finale senza IVA:", "", "", ""},

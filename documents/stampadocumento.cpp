@@ -186,6 +186,20 @@ void ImpostaCaption(report::Report &r, const QString &Sezione, const QString &Et
     r.setProperty(Sezione, Etichetta, QStringLiteral("Caption"), Testo);
 }
 
+// A place as printed: town, "(province)" and postal code, each only when there is one,
+// so that an empty additional destination prints nothing rather than "()".
+QString LuogoStampato(const QString &Citta, const QString &Provincia, const QString &CAP)
+{
+    QStringList parti;
+    if (!Citta.trimmed().isEmpty())
+        parti << Citta.trimmed();
+    if (!Provincia.trimmed().isEmpty())
+        parti << QStringLiteral("(") + Provincia.trimmed() + QStringLiteral(")");
+    if (!CAP.trimmed().isEmpty())
+        parti << CAP.trimmed();
+    return parti.join(QLatin1Char(' '));
+}
+
 // The VAT number, reference, causal and payment captions, written alike in
 // both layouts.
 void ImpostaEstremi(report::Report &r, const QString &Sezione, const Documento &Doc)
@@ -206,6 +220,8 @@ void set_IntestazioneReport(const Documento &Doc)
     report::Report &r = CustomReport();
     const QString rh = QStringLiteral("ReportHeader");
     const QString rf = QStringLiteral("ReportFooter");
+    // The preview's title and the exported files' title: what is printed.
+    r.setCaption(Doc.TipoDocumento + QLatin1Char(' ') + Doc.Numero);
     onError.run([&] {
         for (int i = 1; i <= 10; ++i)
             ImpostaCaption(r, rh, QStringLiteral("Intestazione%1").arg(i),
@@ -219,12 +235,16 @@ void set_IntestazioneReport(const Documento &Doc)
     onError.run([&] {
         ImpostaCaption(r, rh, QStringLiteral("Mitt1"), Doc.RagioneSociale);
         ImpostaCaption(r, rh, QStringLiteral("Mitt2"), Doc.Indirizzo);
-        ImpostaCaption(r, rh, QStringLiteral("Mitt3"), Doc.Luogo);
+        ImpostaCaption(r, rh, QStringLiteral("Mitt3"),
+                       LuogoStampato(Doc.Citta, Doc.Provincia, Doc.CAP));
         ImpostaCaption(r, rh, QStringLiteral("Aggiuntiva_RagioneSociale"),
                        Doc.DestinazioneAggiuntiva_RagioneSociale);
         ImpostaCaption(r, rh, QStringLiteral("Aggiuntiva_Indirizzo"),
                        Doc.DestinazioneAggiuntiva_Indirizzo);
-        ImpostaCaption(r, rh, QStringLiteral("Aggiuntiva_Luogo"), Doc.DestinazioneAggiuntiva_Luogo);
+        ImpostaCaption(r, rh, QStringLiteral("Aggiuntiva_Luogo"),
+                       LuogoStampato(Doc.DestinazioneAggiuntiva_Citta,
+                                     Doc.DestinazioneAggiuntiva_Provincia,
+                                     Doc.DestinazioneAggiuntiva_CAP));
         ImpostaEstremi(r, rh, Doc);
     });
     onError.run([&] {
@@ -247,12 +267,14 @@ void set_IntestazioneReportIngresso(const Documento &Doc)
     onError.run([&] {
         report::Report &r = FattureInputReport();
         const QString rh = QStringLiteral("ReportHeader");
+        r.setCaption(Doc.TipoDocumento + QStringLiteral(" in ingresso ") + Doc.Numero);
         ImpostaCaption(r, rh, QStringLiteral("n_doc_data"),
                        Doc.TipoDocumento + QStringLiteral(" in ingresso ") + QStringLiteral("N° ") +
                            Doc.Numero + QStringLiteral("  del ") + DataComeTesto(Doc.Data));
         ImpostaCaption(r, rh, QStringLiteral("Cliente"), Doc.RagioneSociale);
         ImpostaCaption(r, rh, QStringLiteral("DEST1"), Doc.Indirizzo);
-        ImpostaCaption(r, rh, QStringLiteral("DEST2"), Doc.Luogo);
+        ImpostaCaption(r, rh, QStringLiteral("DEST2"),
+                       LuogoStampato(Doc.Citta, Doc.Provincia, Doc.CAP));
         ImpostaEstremi(r, rh, Doc);
     });
 }

@@ -221,8 +221,16 @@ QWidget *Configura::createIntestazioni()
         if (r.Destra)
             box->setAlignment(Qt::AlignRight);
         txtField[r.Index] = box;
-        griglia->addWidget(box, (r.Riga - 1) % 5, r.Destra ? 1 : 0);
+        // Each box says which printed line it is: left column lines 1-5, right column 6-10.
+        auto *etichetta = new QLabel(QStringLiteral("Riga %1").arg(r.Riga), pagina);
+        etichetta->setObjectName(QStringLiteral("EtichettaRiga%1").arg(r.Riga));
+        etichetta->setBuddy(box);
+        const int colonna = r.Riga > 5 ? 2 : 0;
+        griglia->addWidget(etichetta, (r.Riga - 1) % 5, colonna);
+        griglia->addWidget(box, (r.Riga - 1) % 5, colonna + 1);
     }
+    griglia->setColumnStretch(1, 1);
+    griglia->setColumnStretch(3, 1);
     griglia->setRowStretch(5, 1);
     return pagina;
 }
@@ -410,6 +418,8 @@ void Configura::ReportPreview_Click()
     ScartaCustomReport();
     report::Report &r = CustomReport();
     onError.run([&] { r.loadLayout(CasellaPercorso(index)->text()); });
+    // The preview is titled with the layout it shows.
+    r.setCaption(QFileInfo(CasellaPercorso(index)->text()).fileName());
     onError.run([&] {
         const Margini m = LeggiMargini();
         r.pageSettings().leftMargin = m.margineSx;

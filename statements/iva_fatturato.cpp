@@ -472,9 +472,10 @@ void Iva_Fatturato::PreparaIVA(const QString &Ordine)
         const QString Q = "SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] Between " + L1 +
                           " And " + L2 + " Order by " + Ordine;
         r.dataControl()->setDataSourceName(NomeDSN);
-        r.label(QStringLiteral("Data_banco"))
-            ->setCaption("Situazione IVA dal " + qz::formatDate(d1, FormatoTitolo) + " al " +
-                         qz::formatDate(d2, FormatoTitolo));
+        const QString titolo = "Situazione IVA dal " + qz::formatDate(d1, FormatoTitolo) + " al " +
+                               qz::formatDate(d2, FormatoTitolo);
+        r.label(QStringLiteral("Data_banco"))->setCaption(titolo);
+        r.setCaption(titolo);
         r.dataControl()->setSource(Q);
     });
 }
@@ -495,9 +496,10 @@ void Iva_Fatturato::PreparaFatturato(const QString &Ordine)
         for (const char *campo : {"FattureIngresso", "FattureUscita", "FattureDelta"})
             r.field(QLatin1String(campo))->setText(zero);
         r.dataControl()->setDataSourceName(NomeDSN);
-        r.label(QStringLiteral("Data_banco"))
-            ->setCaption("Fatturato dal " + qz::formatDate(d1, FormatoTitolo) + " al " +
-                         qz::formatDate(d2, FormatoTitolo));
+        const QString titolo = "Fatturato dal " + qz::formatDate(d1, FormatoTitolo) + " al " +
+                               qz::formatDate(d2, FormatoTitolo);
+        r.label(QStringLiteral("Data_banco"))->setCaption(titolo);
+        r.setCaption(titolo);
         r.dataControl()->setSource("SELECT * from [Fatture Dati] WHERE [Data] Between " + L1 +
                                    " And " + L2 + " Order by " + Ordine);
     });

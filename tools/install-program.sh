@@ -16,6 +16,8 @@ case "$dir" in
     ;;
 esac
 install -m 755 "$build/quarzel" "$dir/quarzel"
+# The program's icon, for its desktop entry.
+install -m 644 "$(dirname "${BASH_SOURCE[0]}")/../resources/quarzel.png" "$dir/quarzel.png"
 if [ -d "$build/Report" ]; then
     cp -f "$build"/Report/*.rpx "$dir/Report/" 2>/dev/null || true
 fi

@@ -185,7 +185,7 @@ TEST_F(Avvio, FirstStartWritesCounterDefaultsAndStamps)
     EXPECT_EQ(leggi("Stampa", "DocumentoDefault"), ",Fattura");
     EXPECT_EQ(leggi("Stampa", "margineSx"), "500");
     EXPECT_EQ(leggi("Stampa", "margineInf"), "1000");
-    EXPECT_EQ(leggi("SetUp", "IVA"), "20");
+    EXPECT_EQ(leggi("SetUp", "IVA"), "22");
     EXPECT_TRUE(leggi("Report_Path", "DocumentoDefault").endsWith("FATTURA_modello_default.rpx"));
     EXPECT_TRUE(seam.messages.empty());
     EXPECT_TRUE(segnalazioni.isEmpty());

@@ -226,7 +226,7 @@ TEST_F(FunzioniTest, FirstStartDefaults)
                        "margineSx=500\nmargineDx=500\nmargineSup=1000\nmargineInf=1000\n\n"
                        "[Report_Path]\nDocumentoDefault=" +
                            report.toUtf8() + "FATTURA_modello_default.rpx\nDocumento1=" +
-                           report.toUtf8() + "FATTURA_modello_1.rpx\n\n[SetUp]\nIVA=20\n");
+                           report.toUtf8() + "FATTURA_modello_1.rpx\n\n[SetUp]\nIVA=22\n");
     EXPECT_TRUE(exist_TipoInReport(u"DocumentoDefault"_s, u"Fattura"_s));
 
     // Each reset appends once more; the list of Documento1 is left alone.
@@ -237,7 +237,7 @@ TEST_F(FunzioniTest, FirstStartDefaults)
     EXPECT_EQ(LeggiDocumentiDefault(), u",Fattura,DDT,Fattura"_s);
     EXPECT_EQ(LeggiDocumenti1(), u",DDT"_s);
     EXPECT_EQ(LeggiMargini().margineSup, 1000);
-    EXPECT_EQ(LeggiIVA_Default(), 20.0f);
+    EXPECT_EQ(LeggiIVA_Default(), 22.0f);
 }
 
 TEST(SqlHelpers, QuotesAreDoubled)

@@ -206,6 +206,8 @@ TEST_F(StampaDocumentoTest, PreviewOfAnOutgoingDocumentFillsTheDeliveredLayout)
     EXPECT_EQ(Caption(r, rh, "Mitt1"), QStringLiteral("Rossi Srl"));
     EXPECT_EQ(Caption(r, rh, "Mitt2"), QStringLiteral("Via Roma 1"));
     EXPECT_EQ(Caption(r, rh, "Mitt3"), QStringLiteral("Milano (MI) 20100"));
+    // No additional destination: its place prints nothing, not "()".
+    EXPECT_EQ(Caption(r, rh, "Aggiuntiva_Luogo"), QString());
     EXPECT_EQ(Caption(r, rh, "PIVA"), QStringLiteral("P. IVA: IT001"));
     EXPECT_EQ(Caption(r, rh, "RIF"), QStringLiteral("Riferimento: Ordine 7"));
     EXPECT_EQ(Caption(r, rh, "Causale"), QStringLiteral("Causale: Vendita"));
@@ -218,7 +220,8 @@ TEST_F(StampaDocumentoTest, PreviewOfAnOutgoingDocumentFillsTheDeliveredLayout)
     EXPECT_EQ(Caption(r, rf, "Porto"), QStringLiteral("Porto: Franco"));
 
     ASSERT_EQ(harness::shownPreviews().size(), 1);
-    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(), QStringLiteral("CustomReport"));
+    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(), QStringLiteral("Fattura 0001/2004"));
+    EXPECT_EQ(r.pages()->title, QStringLiteral("Fattura 0001/2004"));
     ASSERT_TRUE(r.pages());
     const QString testo = TestoPagine(*r.pages());
     EXPECT_TRUE(testo.contains(QStringLiteral("Sedia da ufficio")));
@@ -272,7 +275,7 @@ TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
 
     ASSERT_EQ(harness::shownPreviews().size(), 1);
     EXPECT_EQ(harness::shownPreviews().front()->windowTitle(),
-              QStringLiteral("Documento in ingresso"));
+              QStringLiteral("Fattura in ingresso F-77"));
     const QString testo = TestoPagine(*r.pages());
     // The header was filled before the report ran.
     EXPECT_TRUE(testo.contains(QStringLiteral("Fattura in ingresso N° F-77  del 10/02/2004")));
@@ -321,7 +324,9 @@ TEST_F(StampaDocumentoTest, ExportWritesTheNamedFileIntoExport)
     const QString rtf = programma.filePath(QStringLiteral("Export/0002_2004.rtf"));
     QFile f(rtf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("{\\rtf"));
+    const QByteArray testoRtf = f.readAll();
+    EXPECT_TRUE(testoRtf.startsWith("{\\rtf"));
+    EXPECT_TRUE(testoRtf.contains("{\\title DDT 0002/2004}"));
     EXPECT_EQ(avvisi.size(), 1);
     EXPECT_TRUE(critici.isEmpty());
 }

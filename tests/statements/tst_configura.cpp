@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -142,8 +143,15 @@ TEST_F(FinestraConfigura, LoadShowsTheSettings)
     // Letterhead line -> box, as the tab lays them out.
     const std::pair<int, int> box[] = {{1, 7}, {2, 8}, {3, 9}, {5, 11}, {6, 5},
                                        {7, 3}, {8, 4}, {9, 0}, {10, 6}};
-    for (const auto &[riga, index] : box)
+    for (const auto &[riga, index] : box) {
         EXPECT_EQ(finestra->intestazione(index)->text(), QStringLiteral("Riga %1").arg(riga));
+        // Each box is labelled with the printed line it holds.
+        const auto *etichetta =
+            finestra->findChild<QLabel *>(QStringLiteral("EtichettaRiga%1").arg(riga));
+        ASSERT_NE(etichetta, nullptr) << riga;
+        EXPECT_EQ(etichetta->text(), QStringLiteral("Riga %1").arg(riga));
+        EXPECT_EQ(etichetta->buddy(), finestra->intestazione(index));
+    }
     EXPECT_EQ(finestra->intestazione(10)->text(), QStringLiteral(" "));
     EXPECT_EQ(finestra->intestazione(5)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_TRUE(avvisi.isEmpty());
@@ -212,7 +220,7 @@ TEST_F(FinestraConfigura, DefaultWritesTheDefaultsAndReloadsOnlyThePaths)
     EXPECT_EQ(ini("Stampa", "Documento1"), QStringLiteral(",Preventivo"));
     EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("500"));
     EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("1000"));
-    EXPECT_EQ(LeggiIVA_Default(), 20.0f);
+    EXPECT_EQ(LeggiIVA_Default(), 22.0f);
     EXPECT_EQ(finestra->margineSx()->text(), QStringLiteral("1"));
 
     // Closing then writes the window's own values over the defaults, paths excepted.
@@ -252,7 +260,8 @@ TEST_F(FinestraConfigura, FileChooserAndPreviewActOnTheChosenRow)
     scrivi(finestra->margineSx(), "100");
     QTest::mouseClick(finestra->pulsanteAnteprima(), Qt::LeftButton);
     ASSERT_EQ(harness::shownPreviews().size(), 1);
-    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(), QStringLiteral("CustomReport"));
+    EXPECT_EQ(harness::shownPreviews().front()->windowTitle(),
+              QStringLiteral("FATTURA_modello_1.rpx"));
     EXPECT_NE(CustomReport().label(QStringLiteral("n_doc_data")), nullptr);
     EXPECT_EQ(CustomReport().pageSettings().leftMargin, 700);
 

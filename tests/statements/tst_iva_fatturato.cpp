@@ -261,7 +261,10 @@ TEST_F(FinestraIvaFatturato, VatTotalsAndTheBalanceLabel)
         SCOPED_TRACE(c.inizio.toString().toStdString());
         periodo(c.inizio, c.fine);
         clicca("Stampa");
-        EXPECT_EQ(chiudiAnteprime(), QStringList{"Riepilogo IVA..."});
+        const QStringList titoli = chiudiAnteprime();
+        ASSERT_EQ(titoli.size(), 1);
+        EXPECT_TRUE(titoli.front().startsWith("Situazione IVA dal "))
+            << titoli.front().toStdString();
         const QStringList t = testi(Iva_1::instance().report());
         EXPECT_EQ(dopo(t, "IVA a credito"), c.credito);
         EXPECT_EQ(dopo(t, "IVA a debito"), c.debito);
@@ -294,7 +297,8 @@ TEST_F(FinestraIvaFatturato, VatPreviewListsDebitFirstAndTheExportCreditFirst)
     clicca("CalcolaIVA");
     periodo({2026, 1, 1}, {2026, 1, 31});
     clicca("Stampa");
-    EXPECT_EQ(chiudiAnteprime(), QStringList{"Riepilogo IVA..."});
+    EXPECT_EQ(chiudiAnteprime(),
+              QStringList{"Situazione IVA dal 1 gennaio 2026 al 31 gennaio 2026"});
     QStringList t = testi(Iva_1::instance().report());
     EXPECT_TRUE(t.contains("Situazione IVA dal 1 gennaio 2026 al 31 gennaio 2026"));
     const QStringList righe = {"Iva a debito",
@@ -367,7 +371,7 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     periodo({2026, 4, 1}, {2026, 4, 30});
     for (int volta = 0; volta < 2; ++volta) {
         clicca("Stampa");
-        EXPECT_EQ(chiudiAnteprime(), QStringList{"Fatturato..."});
+        EXPECT_EQ(chiudiAnteprime(), QStringList{"Fatturato dal 1 aprile 2026 al 30 aprile 2026"});
         const QStringList t = testi(Fatturato1::instance().report());
         EXPECT_TRUE(t.contains("Fatturato dal 1 aprile 2026 al 30 aprile 2026"));
         EXPECT_EQ(dopo(t, "Fatture in ingresso"), "70,50");

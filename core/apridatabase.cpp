@@ -93,6 +93,14 @@ void ApriDatabase()
         SharedForm::VX_ini_1().setFileName(qz::appDir() + QLatin1Char('/') + qz::appBaseName() +
                                            QLatin1String(".ini"));
     });
+    onError.run([&] {
+        const ini::IniFile &impostazioni = SharedForm::VX_ini_1();
+        impostazioni.removeStaleTemporaryFiles();
+        // Said once here: every later write of the settings would fail without a word.
+        const QString problema = impostazioni.problem();
+        if (!problema.isEmpty())
+            MostraErroreCritico(problema);
+    });
 
     qint16 conteggio = 0;
     onError.run([&] {

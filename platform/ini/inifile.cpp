@@ -1,18 +1,33 @@
 #include "inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QVector>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ini {
 
 namespace {
 
 const QByteArray Bom("\xEF\xBB\xBF");
+
+// How long a write waits for another process that is writing the same file.
+constexpr int LockWaitMs = 10000;
+
+// -1: writes are not limited (see testing::failWritesAfter).
+std::atomic<qint64> writeLimit{-1};
 
 enum class Kind { Other, Section, Key };
 
@@ -38,6 +53,48 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+// The code page of the files that the earlier Windows release wrote: Latin-1
+// but for 0x80-0x9F. The five bytes it leaves undefined map to the control
+// characters of the same number, as Windows itself maps them.
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        *out++ = b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+// A value as the file holds it: UTF-8, or else the Windows code page.
+QString decodeValue(QByteArrayView bytes)
+{
+    if (auto text = decodeUtf8(bytes))
+        return *std::move(text);
+    return decodeWindows1252(bytes);
+}
+
+// A file saved as UTF-16 with a byte order mark, as Windows editors save
+// "Unicode" text, becomes UTF-8 with a byte order mark; anything else stays as it is.
+QByteArray asUtf8(QByteArray bytes)
+{
+    std::optional<QStringConverter::Encoding> utf16;
+    if (bytes.startsWith("\xFF\xFE"))
+        utf16 = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        utf16 = QStringConverter::Utf16BE;
+    if (!utf16)
+        return bytes;
+    QStringDecoder decoder(*utf16, QStringConverter::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(bytes).sliced(2));
+    return Bom + text.toUtf8();
 }
 
 bool isBlank(char c)
@@ -203,21 +260,97 @@ std::optional<QByteArray> load(const QString &path)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return bytes;
+    return asUtf8(std::move(bytes));
 }
 
-QByteArray loadForWriting(const QString &path)
+void checkFileName(const QString &path)
 {
     if (path.isEmpty())
         throw IniError("settings file: no file name");
     if (QFileInfo(path).isDir())
         throw IniError("settings file: " + path.toStdString() + " is a folder");
+}
+
+QByteArray loadForWriting(const QString &path)
+{
+    checkFileName(path);
     auto bytes = load(path);
     if (!bytes)
         throw IniError("settings file: cannot read " + path.toStdString());
     return std::move(*bytes);
 }
 
+[[noreturn]] void failWrite(const QString &path, const char *what, int error)
+{
+    throw IniError("settings file: cannot write " + path.toStdString() + ": " + what + ": " +
+                   std::strerror(error));
+}
+
+// Writes all bytes, through the limit a test may have set.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const qint64 limit = writeLimit.load();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        qsizetype chunk = bytes.size() - done;
+        if (limit >= 0 && done + chunk > limit) {
+            chunk = qMax<qsizetype>(0, limit - done);
+            if (chunk == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+        }
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(chunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// "<name>.XXXXXX": six letters and digits, the form the store has always used
+// for its temporary files. Ours always hold a capital or a digit.
+QString temporarySuffix()
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    auto *random = QRandomGenerator::global();
+    bool capitalOrDigit = false;
+    for (int i = 0; i < 6; ++i) {
+        const char c = chars[random->bounded(int(sizeof chars - 1))];
+        capitalOrDigit |= c < 'a';
+        suffix += QLatin1Char(c);
+    }
+    if (!capitalOrDigit)
+        suffix[0] = QLatin1Char(char('0' + random->bounded(10)));
+    return suffix;
+}
+
+bool isTemporaryName(const QString &fileName, const QString &baseName)
+{
+    if (fileName.size() != baseName.size() + 7 || !fileName.startsWith(baseName + QLatin1Char('.')))
+        return false;
+    bool random = false;
+    for (const QChar c : QStringView(fileName).sliced(baseName.size() + 1)) {
+        if (c.unicode() > 0x7F || !c.isLetterOrNumber())
+            return false;
+        random |= c.isUpper() || c.isDigit();
+    }
+    // "quarzel.ini.backup" is the user's own file, not one of ours.
+    return random;
+}
+
+// Replaces the file by one holding `bytes`: a temporary file in the same folder
+// is written, flushed to the disk and checked, then renamed over the file, and
+// the folder is flushed so the rename survives a power cut. Whatever fails, the
+// old file stays exactly as it was and IniError is raised.
 void save(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
@@ -226,14 +359,81 @@ void save(const QString &path, const QByteArray &bytes)
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
         throw IniError("settings file: " + path.toStdString() + " is read-only");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IniError("settings file: cannot write " + path.toStdString() + ": " +
-                       file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw IniError("settings file: cannot write " + path.toStdString() + ": " +
-                       file.errorString().toStdString());
+    // A link is followed: the file it points to is replaced, the link stays.
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    const QByteArray native = QFile::encodeName(target);
+
+    struct stat old = {};
+    const bool existed = ::stat(native.constData(), &old) == 0;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = native + '.' + QFile::encodeName(temporarySuffix());
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            failWrite(path, "cannot create a temporary file", errno);
+    }
+    int error = 0;
+    const char *what = nullptr;
+    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        error = errno;
+        what = "cannot keep the file's permissions";
+    } else if (!writeAll(fd, bytes)) {
+        error = errno;
+        what = "write failed";
+    } else if (::fsync(fd) != 0) {
+        error = errno;
+        what = "flush failed";
+    } else {
+        struct stat written = {};
+        if (::fstat(fd, &written) != 0) {
+            error = errno;
+            what = "cannot check the written file";
+        } else if (written.st_size != bytes.size()) {
+            error = ENOSPC;
+            what = "the written file is incomplete";
+        }
+    }
+    if (::close(fd) != 0 && !what) {
+        error = errno;
+        what = "close failed";
+    }
+    if (!what && ::rename(temporary.constData(), native.constData()) != 0) {
+        error = errno;
+        what = "rename failed";
+    }
+    if (what) {
+        ::unlink(temporary.constData());
+        failWrite(path, what, error);
+    }
+    // The new file is in place; a folder that cannot be flushed does not undo that.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
+
+// Serialises the read-modify-write of every process that writes the file,
+// through a lock file beside it. A lock left by a process that died is taken over.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &path)
+        : m_lock(path + QStringLiteral(".lock"))
+    {
+        if (!m_lock.tryLock(LockWaitMs)) {
+            const char *why = m_lock.error() == QLockFile::LockFailedError
+                                  ? "another program is writing it"
+                                  : "cannot create its lock file";
+            throw IniError("settings file: cannot write " + path.toStdString() + ": " + why);
+        }
+    }
+
+private:
+    QLockFile m_lock;
+};
 
 bool fitsOnOneLine(const QString &text)
 {
@@ -282,7 +482,7 @@ QString IniFile::readKey(const QString &section, const QString &key) const
                        sameName(line.name, k)) {
                 const QByteArrayView raw(bytes->constData() + line.valueBegin,
                                          line.contentEnd - line.valueBegin);
-                return decodeUtf8(raw).value_or(QString());
+                return decodeValue(raw);
             }
         }
     } catch (...) {
@@ -297,6 +497,8 @@ void IniFile::writeKey(const QString &section, const QString &key, const QString
     checkNames(s, k);
     if (!fitsOnOneLine(value))
         throw IniError("settings file: a value cannot hold a line break");
+    checkFileName(m_fileName);
+    WriteLock lock(m_fileName);
     QByteArray bytes = loadForWriting(m_fileName);
     const KeyPlaces places = findKey(bytes, s, k);
     const QByteArray valueBytes = value.toUtf8();
@@ -328,6 +530,8 @@ void IniFile::writeKey(const QString &section, const QString &key, const QString
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
+    checkFileName(m_fileName);
+    WriteLock lock(m_fileName);
     QByteArray bytes = loadForWriting(m_fileName);
     const KeyPlaces places = findKey(bytes, trimmedName(section), trimmedName(key));
     if (places.keys.isEmpty())
@@ -338,5 +542,44 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     }
     save(m_fileName, bytes);
 }
+
+QString IniFile::problem() const
+{
+    if (m_fileName.isEmpty())
+        return QString();
+    const QFileInfo info(m_fileName);
+    if (info.isDir())
+        return QStringLiteral("%1 è una cartella: le impostazioni non possono essere salvate.")
+            .arg(QDir::toNativeSeparators(m_fileName));
+    return QString();
+}
+
+void IniFile::removeStaleTemporaryFiles() const
+{
+    if (m_fileName.isEmpty())
+        return;
+    // Under the lock no write is under way, so every temporary file is a leftover.
+    QLockFile lock(m_fileName + QStringLiteral(".lock"));
+    if (!lock.tryLock(1000))
+        return;
+    const QFileInfo info(m_fileName);
+    const QString base = info.fileName();
+    QDir folder = info.absoluteDir();
+    const QStringList names =
+        folder.entryList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (isTemporaryName(name, base))
+            folder.remove(name);
+    }
+}
+
+namespace testing {
+
+void failWritesAfter(qint64 bytes)
+{
+    writeLimit = bytes;
+}
+
+} // namespace testing
 
 } // namespace ini

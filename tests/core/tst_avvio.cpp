@@ -199,6 +199,31 @@ TEST_F(Avvio, FirstStartWritesCounterDefaultsAndStamps)
     EXPECT_EQ(leggi("Stampa", "DocumentoDefault"), ",Fattura");
 }
 
+TEST_F(Avvio, LeftoversOfCutWritesGoAndASettingsFolderIsSaidOnce)
+{
+    // Temporary files of writes cut off by a kill; the user's own copy stays.
+    const QStringList avanzi{"quarzel.ini.Ab3xYz", "quarzel.ini.q7W2kP"};
+    for (const QString &nome : avanzi + QStringList{"quarzel.ini.backup"}) {
+        QFile f(m_programma.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SetUp]\nOpen");
+    }
+    ApriDatabase();
+    for (const QString &nome : avanzi)
+        EXPECT_FALSE(QFile::exists(m_programma.filePath(nome))) << nome.toStdString();
+    EXPECT_TRUE(QFile::exists(m_programma.filePath("quarzel.ini.backup")));
+    EXPECT_EQ(leggi("SetUp", "OpenTimes"), "1");
+    EXPECT_TRUE(critici.isEmpty());
+
+    // A folder where the settings file belongs: one message, not one per write.
+    ASSERT_TRUE(QFile::remove(fileImpostazioni()));
+    ASSERT_TRUE(QDir(m_programma.path()).mkdir("quarzel.ini"));
+    ApriDatabase();
+    ASSERT_EQ(critici.size(), 1);
+    EXPECT_TRUE(critici[0].contains("quarzel.ini è una cartella")) << critici[0].toStdString();
+    EXPECT_TRUE(segnalazioni.isEmpty());
+}
+
 struct CasoContatore
 {
     const char *memorizzato;

@@ -1,5 +1,6 @@
 // libFuzzer target for the settings store: any file content must read without
-// a crash, and a write must read back and leave the rest of the file in place.
+// a crash, and a write must read back and leave the rest of the file in place
+// (in UTF-8: a UTF-16 file is converted by its first write).
 
 #include "platform/ini/inifile.h"
 
@@ -63,9 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A key in a section the file cannot hold yet: appended, the old bytes stay in front.
     const QString fresh = QStringLiteral("FuzzSection");
     const bool freshIsNew = !QString::fromUtf8(content).contains(fresh, Qt::CaseInsensitive);
+    // A UTF-16 file is rewritten in UTF-8 by its first write.
+    const bool utf16 = content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF");
     ini.writeKey(fresh, QStringLiteral("K"), QStringLiteral(" v,1 "));
     check(ini.readKey(fresh, QStringLiteral("k")) == QStringLiteral(" v,1 "));
-    if (freshIsNew)
+    if (freshIsNew && !utf16)
         check(get(path).startsWith(content));
 
     try {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -160,11 +165,18 @@ TEST_F(IniFileTest, DamagedFilesKeepWhatTheyHold)
         {"cut in a header", "[SetUp]\nIVA=1\n[Sta", "Stampa", "margineSx", "",
          "[SetUp]\nIVA=5\n[Sta"},
         {"cut after a header", "[SetUp]", "SetUp", "IVA", "", "[SetUp]\nIVA=5\n"},
-        {"invalid UTF-8 value", "[SetUp]\nIVA=\xff\xfe\nOpenTimes=2\n", "SetUp", "IVA", "",
+        {"invalid UTF-8 value", "[SetUp]\nIVA=\xff\xfe\nOpenTimes=2\n", "SetUp", "IVA", "ÿþ",
          "[SetUp]\nIVA=5\nOpenTimes=2\n"},
         {"invalid UTF-8 elsewhere", "[\xc3(]\nIVA=9\n[SetUp]\n\xff=1\nOpenTimes=2\n", "SetUp",
          "OpenTimes", "2", "[\xc3(]\nIVA=9\n[SetUp]\n\xff=1\nOpenTimes=2\nIVA=5\n"},
-        {"Latin-1 text", "[Dati_Fattura]\nRiga1=Citt\xe0\n", "Dati_Fattura", "Riga1", "", ""},
+        {"Latin-1 text", "[Dati_Fattura]\nRiga1=Citt\xe0\n", "Dati_Fattura", "Riga1", "Città",
+         "[Dati_Fattura]\nRiga1=Citt\xe0\n\n[SetUp]\nIVA=5\n"},
+        // Windows editors save "Unicode" text as UTF-16 with a byte order mark.
+        {"UTF-16 LE",
+         QByteArray("\xFF\xFE[\0S\0e\0t\0U\0p\0]\0\r\0\n\0I\0V\0A\0=\0\xAC\x20\r\0\n\0", 34),
+         "SetUp", "IVA", "€", "\xEF\xBB\xBF[SetUp]\r\nIVA=5\r\n"},
+        {"UTF-16 BE", QByteArray("\xFE\xFF\0[\0S\0e\0t\0U\0p\0]\0\n\0I\0V\0A\0=\0002\0000\0\n", 32),
+         "SetUp", "IVA", "20", "\xEF\xBB\xBF[SetUp]\nIVA=5\n"},
         {"byte order mark", "\xEF\xBB\xBF[SetUp]\nIVA=20\n", "SetUp", "IVA", "20",
          "\xEF\xBB\xBF[SetUp]\nIVA=5\n"},
         {"CR LF", "[Stampa]\r\nmargineSx=500\r\n", "Stampa", "margineSx", "500",
@@ -243,6 +255,151 @@ TEST_F(IniFileTest, TextThatWouldAddLinesIsRefused)
     EXPECT_THROW(ini.writeKey(u"A]\n[B"_s, u"Riga1"_s, u"x"_s), ini::IniError);
     EXPECT_THROW(ini.writeKey(section, QString(), u"x"_s), ini::IniError);
     EXPECT_EQ(bytes(), original);
+}
+
+// A settings file of the earlier Windows release holds its accents in the
+// Windows code page: they read as such, and what is written is UTF-8.
+TEST_F(IniFileTest, WindowsCodePageValuesReadWithTheirAccents)
+{
+    const QByteArray windows = "[Dati_Fattura]\r\nRiga1=Citt\xe0 di Castello\r\n"
+                               "Riga2=Caff\xe8 \x80 5\r\n";
+    put(windows);
+    EXPECT_EQ(ini.readKey(u"Dati_Fattura"_s, u"Riga1"_s), u"Città di Castello"_s);
+    EXPECT_EQ(ini.readKey(u"Dati_Fattura"_s, u"Riga2"_s), u"Caffè € 5"_s);
+
+    ini.writeKey(u"Dati_Fattura"_s, u"Riga1"_s, u"Città"_s);
+    EXPECT_EQ(bytes(), "[Dati_Fattura]\r\nRiga1=Citt\xc3\xa0\r\nRiga2=Caff\xe8 \x80 5\r\n");
+    EXPECT_EQ(ini.readKey(u"Dati_Fattura"_s, u"Riga1"_s), u"Città"_s);
+    EXPECT_EQ(ini.readKey(u"Dati_Fattura"_s, u"Riga2"_s), u"Caffè € 5"_s);
+}
+
+// A write that cannot be completed leaves the old file byte for byte and
+// raises the store's error, wherever the disk fills up.
+TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile)
+{
+    const QByteArray original = "[SetUp]\nOpenTimes=12\nIVA=20\n\n[Stampa]\nmargineSx=500\n";
+    const qint64 newSize = original.size() + 2;      // IVA=20 becomes IVA=22,5
+    const qint64 deletedSize = original.size() - 14; // without margineSx=500
+    for (qint64 limit : {qint64(0), qint64(1), deletedSize - 1, newSize - 1}) {
+        SCOPED_TRACE(limit);
+        put(original);
+        ini::testing::failWritesAfter(limit);
+        EXPECT_THROW(ini.writeKey(u"SetUp"_s, u"IVA"_s, u"22,5"_s), ini::IniError);
+        if (limit < deletedSize)
+            EXPECT_THROW(ini.deleteKey(u"Stampa"_s, u"margineSx"_s), ini::IniError);
+        ini::testing::failWritesAfter(-1);
+        EXPECT_EQ(bytes(), original);
+        EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
+    }
+    // A first write that fails creates no file at all.
+    QFile::remove(path);
+    ini::testing::failWritesAfter(3);
+    EXPECT_THROW(ini.writeKey(u"SetUp"_s, u"IVA"_s, u"20"_s), ini::IniError);
+    ini::testing::failWritesAfter(-1);
+    EXPECT_TRUE(filesInFolder().isEmpty());
+    ini.writeKey(u"SetUp"_s, u"IVA"_s, u"20"_s);
+    EXPECT_EQ(bytes(), "[SetUp]\nIVA=20\n");
+}
+
+// The same on a real full disk: a small tmpfs (needs the right to mount, which CI has).
+TEST_F(IniFileTest, FullDiskKeepsTheOldFile)
+{
+    const QString disk = dir.filePath(u"disk"_s);
+    ASSERT_TRUE(QDir().mkdir(disk));
+    const QByteArray mountPoint = QFile::encodeName(disk);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "): the write limit test covers the same path";
+    struct Unmount
+    {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+
+    ini.setFileName(disk + u"/quarzel.ini"_s);
+    ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"3"_s);
+    ini.writeKey(u"SetUp"_s, u"IVA"_s, u"20"_s);
+    ini.writeKey(u"Stampa"_s, u"margineSx"_s, u"500"_s);
+    QFile settings(ini.fileName());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray original = settings.readAll();
+    settings.close();
+
+    // Fill the disk to the last byte.
+    QFile filler(disk + u"/filler"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    while (filler.write("x", 1) == 1) {
+    }
+    filler.close();
+
+    EXPECT_THROW(ini.writeKey(u"SetUp"_s, u"IVA"_s, u"22"_s), ini::IniError);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), original);
+    settings.close();
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), u"20"_s);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u"filler"_s, u"quarzel.ini"_s}));
+
+    filler.remove();
+    ini.writeKey(u"SetUp"_s, u"IVA"_s, u"22"_s);
+    EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), u"22"_s);
+    EXPECT_EQ(ini.readKey(u"Stampa"_s, u"margineSx"_s), u"500"_s);
+}
+
+// Two programs writing the same file at once: every key of both arrives and
+// nothing else of the file is lost.
+TEST_F(IniFileTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    const QByteArray original = "; Quarzel\n[SetUp]\nOpenTimes=7\n";
+    put(original);
+    constexpr int Keys = 120;
+    auto writer = [this](const char *prefix) {
+        ini::IniFile own;
+        own.setFileName(path);
+        for (int i = 0; i < Keys; ++i)
+            own.writeKey(u"Prova"_s, QString::fromLatin1(prefix) + QString::number(i),
+                         QString::number(i));
+    };
+    std::vector<pid_t> children;
+    for (const char *prefix : {"a", "b"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                writer(prefix);
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (const pid_t child : children) {
+        int status = -1;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                FAIL() << "a writer did not finish";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(bytes().startsWith(original));
+    int found = 0;
+    for (const char *prefix : {"a", "b"}) {
+        for (int i = 0; i < Keys; ++i)
+            found += ini.readKey(u"Prova"_s, QString::fromLatin1(prefix) + QString::number(i)) ==
+                     QString::number(i);
+    }
+    EXPECT_EQ(found, 2 * Keys);
+    EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
 }
 
 } // namespace

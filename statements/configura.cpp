@@ -75,7 +75,7 @@ QLineEdit *Casella(QWidget *parent, const QString &nome, const QString &suggerim
 // value beyond the 16-bit range keeps the stored margin.
 std::optional<qint16> MargineDellaCasella(const QString &Testo)
 {
-    const double valore = std::nearbyint(qz::val(Testo));
+    const double valore = std::nearbyint(qz::leadingNumber(Testo));
     if (valore < std::numeric_limits<qint16>::min() || valore > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return qint16(valore);

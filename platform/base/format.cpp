@@ -12,7 +12,11 @@ namespace {
 
 QLocale &localeHolder()
 {
-    static QLocale locale;
+    static QLocale locale = [] {
+        const QLocale regional = regionalLocale(QLocale::system());
+        QLocale::setDefault(regional);
+        return regional;
+    }();
     return locale;
 }
 
@@ -124,6 +128,14 @@ QLocale userLocale()
 void setUserLocale(const QLocale &locale)
 {
     localeHolder() = locale;
+    QLocale::setDefault(locale);
+}
+
+QLocale regionalLocale(const QLocale &system)
+{
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::Italian, QLocale::Italy);
+    return system;
 }
 
 QString formatNumber(double value, const QString &pattern, const QLocale &locale)
@@ -282,6 +294,13 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale)
     if (t.isEmpty())
         return std::nullopt;
     const QString decimal = locale.decimalPoint();
+    // Amounts are typed as plain decimal text: a lone comma or point can only be
+    // the decimal separator, whichever the region writes. Grouped text such as
+    // "1.234,50" (how totals are shown) keeps the user's separators.
+    const qsizetype commas = t.count(QLatin1Char(','));
+    const qsizetype points = t.count(QLatin1Char('.'));
+    if (commas + points == 1)
+        t.replace(commas == 1 ? QLatin1Char(',') : QLatin1Char('.'), decimal);
     const QString group = locale.groupSeparator();
     QString normal;
     normal.reserve(t.size());
@@ -319,6 +338,16 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale)
     if (end != bytes.constData() + bytes.size() || !std::isfinite(value) || errno == ERANGE)
         return std::nullopt;
     return value;
+}
+
+double leadingNumber(const QString &text, const QLocale &locale)
+{
+    if (const std::optional<double> whole = parseNumber(text, locale))
+        return *whole;
+    QString t = text;
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return val(t);
 }
 
 std::optional<QDateTime> parseDateTime(const QString &text, const QLocale &locale)

@@ -12,9 +12,13 @@
 // user's regional format. Nothing else in the program formats numbers or dates.
 namespace qz {
 
-// The regional format of the user (the system's); tests pin QLocale::Italian.
+// The regional format of the user: the system's, or Italian when the system
+// names no region (C, POSIX). Qt's default locale follows it, so calendars and
+// date boxes speak the same language. Tests pin QLocale::Italian.
 QLocale userLocale();
 void setUserLocale(const QLocale &locale);
+// The regional format for a system locale: Italian for C/POSIX, any real choice as it is.
+QLocale regionalLocale(const QLocale &system);
 
 // Number patterns of the kind "#,###.00", "#,##0.00", "0.00", "0.0", "0":
 // "," groups thousands, digits after "." are always written, "0" before "."
@@ -38,10 +42,16 @@ QString plainCurrency(Currency value, const QLocale &locale = userLocale());
 // no thousands separators (22,5 and 20 with Italian settings; 1,234568E+07).
 QString plainSingle(float value, const QLocale &locale = userLocale());
 
-// A number typed by the user: blanks around it, a sign, the locale's decimal
-// separator, thousands separators and an exponent are accepted. nullopt for
-// anything else ("", "-", "abc") and for values out of the double range ("1e400").
+// A number typed by the user: blanks around it, a sign, a decimal separator,
+// thousands separators and an exponent are accepted. A lone "," or "." is the
+// decimal separator in every region (12,50 and 12.50 are both 12.5); a text
+// holding both reads with the locale's separators (1.234,50 in Italy). nullopt
+// for anything else ("", "-", "abc") and for values out of the double range ("1e400").
 std::optional<double> parseNumber(const QString &text, const QLocale &locale = userLocale());
+// The number a typed text starts with, for boxes that take one ("12abc" is 12):
+// the whole text when parseNumber reads it, otherwise val() with a lone ","
+// as the decimal point; 0 when the text starts with no number.
+double leadingNumber(const QString &text, const QLocale &locale = userLocale());
 
 // A date, or a date and time, typed in the user's short format (05/03/2004,
 // 05/03/2004 09:07), or the storage form. nullopt for a date that does not exist.

@@ -8,6 +8,7 @@ namespace kit {
 Calendar::Calendar(QWidget *parent)
     : QCalendarWidget(parent)
 {
+    setLocale(qz::userLocale());
     setGridVisible(true);
     setSelectedDate(qz::today());
     m_year = yearShown();

@@ -9,6 +9,7 @@ namespace kit {
 DatePicker::DatePicker(QWidget *parent)
     : QDateEdit(parent)
 {
+    setLocale(qz::userLocale());
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setDate(qz::today());

@@ -139,11 +139,19 @@ TEST_F(FunzioniTest, VatRateUsesTheUserNumberFormat)
         EXPECT_EQ(LeggiIVA_Default(), t.expected);
     }
 
+    // The rate reads back the same after a change of region: 22,5 never becomes 225.
     const QLocale italian = qz::userLocale();
+    ScriviIVA_Default(22.5f);
+    for (const QLocale &altra : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                 QLocale(QLocale::German, QLocale::Switzerland), QLocale::c()}) {
+        qz::setUserLocale(altra);
+        EXPECT_FLOAT_EQ(LeggiIVA_Default(), 22.5f) << altra.name().toStdString();
+    }
     qz::setUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     ScriviIVA_Default(1234.5f);
     EXPECT_EQ(bytes(), "[SetUp]\nIVA=1234.5\n");
     qz::setUserLocale(italian);
+    EXPECT_FLOAT_EQ(LeggiIVA_Default(), 1234.5f);
 }
 
 TEST_F(FunzioniTest, TypeListsSplitAtCommasWithoutTrimmingItems)

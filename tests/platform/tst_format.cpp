@@ -83,23 +83,68 @@ TEST(Format, PlainNumbers)
     EXPECT_EQ(plainSingle(0.1f, it), "0,1"); // 7 digits hide the single's binary tail
 }
 
-TEST(Format, ParsesTypedNumbers)
+TEST(Format, ParsesTypedNumbersInEveryRegion)
 {
+    // A lone "," or "." is the decimal separator everywhere; text holding both
+    // reads with the region's separators; anything else is no number.
+    const QLocale regions[] = {QLocale::c(), it, QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Switzerland)};
+    const std::optional<double> no;
     struct Case
     {
         const char *text;
-        std::optional<double> expected;
+        std::optional<double> expected[4]; // C, it_IT, en_US, de_CH
     };
     const Case cases[] = {
-        {"12,50", 12.5},         {" 270 ", 270.0},
-        {"1.234,5", 1234.5},     {"-3", -3.0},
-        {"1e3", 1000.0},         {"", std::nullopt},
-        {"-", std::nullopt},     {"abc", std::nullopt},
-        {"1e400", std::nullopt}, {"12,5,3", std::nullopt},
-        {"12.5", 125.0},
+        {"12,50", {12.5, 12.5, 12.5, 12.5}},
+        {"19.99", {19.99, 19.99, 19.99, 19.99}},
+        {",50", {0.5, 0.5, 0.5, 0.5}},
+        {"-3,5", {-3.5, -3.5, -3.5, -3.5}},
+        {"1,5E+07", {1.5e7, 1.5e7, 1.5e7, 1.5e7}},
+        {" 270 ", {270.0, 270.0, 270.0, 270.0}},
+        {"1.234,50", {no, 1234.5, no, no}},
+        {"1,234.50", {1234.5, no, 1234.5, no}},
+        {"1.234.567,5", {no, 1234567.5, no, no}},
+        {"12,5,3", {1253.0, no, 1253.0, no}},
+        {"12,5%", {no, no, no, no}},
+        {"", {no, no, no, no}},
+        {"-", {no, no, no, no}},
+        {"abc", {no, no, no, no}},
+        {"1e400", {no, no, no, no}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), it), c.expected) << c.text;
+    for (const Case &c : cases) {
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), regions[r]), c.expected[r])
+                << c.text << " in " << regions[r].name().toStdString();
+    }
+    // What the program writes reads back as the same number in every region.
+    for (const QLocale &written : regions) {
+        for (const QLocale &read : regions) {
+            EXPECT_EQ(parseNumber(plainNumber(1234.25, written), read), 1234.25);
+            EXPECT_EQ(parseNumber(plainSingle(22.5f, written), read), 22.5);
+        }
+        EXPECT_EQ(parseNumber(formatNumber(1234.5, QStringLiteral("#,###.00"), written), written),
+                  1234.5);
+    }
+}
+
+TEST(Format, LeadingNumberOfATypedText)
+{
+    EXPECT_EQ(leadingNumber(QStringLiteral("12abc"), it), 12.0);
+    EXPECT_EQ(leadingNumber(QStringLiteral("13,5"), QLocale::c()), 13.5);
+    EXPECT_EQ(leadingNumber(QStringLiteral("12,5cm"), it), 12.5);
+    EXPECT_EQ(leadingNumber(QStringLiteral("abc"), it), 0.0);
+}
+
+TEST(Format, RegionlessSystemsSpeakItalian)
+{
+    EXPECT_EQ(regionalLocale(QLocale::c()).language(), QLocale::Italian);
+    EXPECT_EQ(regionalLocale(QLocale(QStringLiteral("POSIX"))).language(), QLocale::Italian);
+    const QLocale swiss(QLocale::German, QLocale::Switzerland);
+    EXPECT_EQ(regionalLocale(swiss), swiss);
+    EXPECT_EQ(formatDate(QDate(2026, 1, 1), QStringLiteral("dddd, d mmmm yyyy"),
+                         regionalLocale(QLocale::c())),
+              QStringLiteral("giovedì, 1 gennaio 2026"));
 }
 
 TEST(Format, ValReadsLeadingDigits)

@@ -19,7 +19,7 @@ packages=(
     libsqlite3-dev sqlite3
     unixodbc unixodbc-dev odbcinst libsqliteodbc
     libgtest-dev libgmock-dev
-    fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme
+    fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme elementary-xfce-icon-theme
     poppler-utils xvfb xauth
 )
 

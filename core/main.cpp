@@ -7,17 +7,14 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/toolbar.h"
 #include "platform/widgets/window.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QIcon>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <map>
 
@@ -79,22 +76,6 @@ private:
     QPixmap m_sfondo;
 };
 
-// The toolbar's pictures come from the installed icon theme. Without a desktop
-// that names one, Qt knows neither a theme nor where themes are installed.
-void ScegliTemaIcone()
-{
-    QStringList percorsi = QIcon::themeSearchPaths();
-    for (const QString &dati :
-         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString icone = QDir(dati).filePath(QStringLiteral("icons"));
-        if (!percorsi.contains(icone) && QFileInfo(icone).isDir())
-            percorsi << icone;
-    }
-    QIcon::setThemeSearchPaths(percorsi);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-}
-
 // The user's short date with a four-digit year: Qt's Italian short form has
 // two digits, which would read back a century off.
 QString DataBreve(const QDate &data)
@@ -132,7 +113,7 @@ Main::Main()
     m_area->setObjectName(QStringLiteral("Area"));
     setCentralWidget(m_area);
     kit::Window::setWorkArea(m_area);
-    ScegliTemaIcone();
+    kit::chooseIconTheme();
     createToolbar();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/widgets/datepicker.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/tabcontrol.h"
 #include "platform/widgets/toolbar.h"
@@ -167,7 +168,7 @@ void Documenti::createToolbar()
     ActiveBar21->addButton(filtri, "Uscita", "Uscita", "go-up", "Elenca documenti in uscita");
     ActiveBar21->addButton(filtri, "Ingresso", "Ingresso", "go-down",
                            "Elenca documenti in ingresso");
-    ActiveBar21->addCheck(filtri, "Preventivi", "Preventivi", "view-list-details",
+    ActiveBar21->addCheck(filtri, "Preventivi", "Preventivi", "x-office-document-template",
                           "Elenca preventivi");
     ActiveBar21->addCombo(filtri, "Stato_filtro", "Stato", 100,
                           "Elenca documenti con il seguente stato");
@@ -176,7 +177,7 @@ void Documenti::createToolbar()
     ActiveBar21->addButton(filtri, "Inserimento", "Inserimento", "list-add",
                            "Inserisci i prodotti/servizi per il documento corrente");
     ActiveBar21->addBand(esporta);
-    ActiveBar21->addButton(esporta, "Stampa", QString(), "document-print",
+    ActiveBar21->addButton(esporta, "Stampa", QString(), "document-print-preview",
                            "Anteprima e stampa del documento corrente");
     ActiveBar21->addButton(esporta, "doc", QString(), "x-office-document",
                            "Esporta il documento corrente nel formato Word");
@@ -296,8 +297,7 @@ void Documenti::createFields()
     });
     Command_SceltaDocumenti = new QPushButton(vbActiveContainer2);
     Command_SceltaDocumenti->setObjectName(QStringLiteral("Command_SceltaDocumenti"));
-    Command_SceltaDocumenti->setIcon(QIcon::fromTheme(
-        QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    Command_SceltaDocumenti->setIcon(kit::themeIcon(QStringLiteral("edit-copy")));
     Command_SceltaDocumenti->setToolTip(
         QStringLiteral("Visualizza l'elenco dei documenti associabili a quello corrente"));
     connect(Command_SceltaDocumenti, &QPushButton::clicked, this, [this] {
@@ -349,8 +349,7 @@ void Documenti::createFields()
 
     Check_InvertiSegno = new QCheckBox(vbActiveContainer2);
     Check_InvertiSegno->setObjectName(QStringLiteral("Check_InvertiSegno"));
-    Check_InvertiSegno->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh"),
-                                                 style()->standardIcon(QStyle::SP_BrowserReload)));
+    Check_InvertiSegno->setIcon(kit::themeIcon(QStringLiteral("view-refresh")));
     Check_InvertiSegno->setToolTip(QStringLiteral(
         "Se attivato, inverte il valore contabile del documento corrente; utile nel caso di note "
         "di credito/debito o documenti nei quali il verso dell'emissione è contrario a quello "

@@ -174,7 +174,8 @@ void ProdottiServizi::createToolbar()
     ActiveBar21->addButton(Banda, QStringLiteral("Annulla"), QStringLiteral("Annulla"),
                            QStringLiteral("edit-undo"));
     ActiveBar21->addCheck(Banda, QStringLiteral("Calcoli_Check"), QString(),
-                          QStringLiteral("view-refresh"), QStringLiteral("Calcoli automatici"));
+                          QStringLiteral("accessories-calculator"),
+                          QStringLiteral("Calcoli automatici"));
     connect(ActiveBar21, &kit::Toolbar::ToolClick, this, &ProdottiServizi::ActiveBar21_ToolClick);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/tabcontrol.h"
 
@@ -23,7 +24,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,7 +130,7 @@ QWidget *Configura::createOpzioni()
         auto *scelta = new QToolButton(pagina);
         scelta->setObjectName(QStringLiteral("Option_Report_%1").arg(i));
         scelta->setCheckable(true);
-        scelta->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        scelta->setIcon(kit::themeIcon(QStringLiteral("x-office-document")));
         scelta->setIconSize(QSize(20, 20));
         // The button down names the row that "Cerca" and "Visualizza" act on: make it plain.
         scelta->setStyleSheet(QStringLiteral(

@@ -280,9 +280,11 @@ void Iva_Fatturato::createToolbar()
     ActiveBar21->setObjectName(QStringLiteral("ActiveBar21"));
     ActiveBar21->addBand(Banda, QStringLiteral("Scadenzario"));
     ActiveBar21->addCheck(Banda, QStringLiteral("CalcolaIVA"), QStringLiteral("Calcola IVA"),
-                          QString(), QStringLiteral("Calcola l'IVA per il periodo selezionato"));
+                          QStringLiteral("accessories-calculator"),
+                          QStringLiteral("Calcola l'IVA per il periodo selezionato"));
     ActiveBar21->addCheck(Banda, QStringLiteral("CalcolaFatturato"),
-                          QStringLiteral("Calcola Fatturato"), QString(),
+                          QStringLiteral("Calcola Fatturato"),
+                          QStringLiteral("x-office-spreadsheet"),
                           QStringLiteral("Lista dei documenti il periodo selezionato"));
     ActiveBar21->addCombo(Banda, QStringLiteral("Periodo"), QStringLiteral("Periodo"), 133,
                           QStringLiteral("Seleziona il periodo di interesse"));

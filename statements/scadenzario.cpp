@@ -114,8 +114,10 @@ void Scadenzario::createToolbar()
     ActiveBar21->addBand(Banda, QStringLiteral("Scadenzario"));
     ActiveBar21->addButton(Banda, QStringLiteral("Aggiorna"), QStringLiteral("Aggiorna"),
                            QStringLiteral("view-refresh"));
-    ActiveBar21->addButton(Banda, QStringLiteral("Tutti"), QStringLiteral("Tutti"));
-    ActiveBar21->addCheck(Banda, QStringLiteral("Scaduti"), QStringLiteral("Scaduti"));
+    ActiveBar21->addButton(Banda, QStringLiteral("Tutti"), QStringLiteral("Tutti"),
+                           QStringLiteral("edit-select-all"));
+    ActiveBar21->addCheck(Banda, QStringLiteral("Scaduti"), QStringLiteral("Scaduti"),
+                          QStringLiteral("task-past-due"));
     ActiveBar21->addButton(Banda, QStringLiteral("Documenti_in_uscita"),
                            QStringLiteral("Documenti in uscita"), QStringLiteral("go-next"));
     ActiveBar21->addButton(Banda, QStringLiteral("Documenti_in_ingresso"),

@@ -3,13 +3,14 @@
 #include "pagepainter.h"
 #include "report.h"
 
+#include "platform/widgets/icons.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QStyle>
 #include <QToolBar>
 
 namespace report {
@@ -45,33 +46,29 @@ void ReportPreview::createActions()
 {
     auto *bar = addToolBar(tr("Anteprima"));
     bar->setMovable(false);
-    auto add = [this, bar](const char *name, const QString &text, QStyle::StandardPixmap icon,
-                           auto slot) {
-        QAction *a = bar->addAction(style()->standardIcon(icon), text);
+    auto add = [this, bar](const char *name, const QString &text, const char *icon, auto slot) {
+        QAction *a = bar->addAction(kit::themeIcon(QLatin1String(icon)), text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("first", tr("Prima pagina"), QStyle::SP_MediaSkipBackward, [this] { setCurrentPage(1); });
-    add("previous", tr("Pagina precedente"), QStyle::SP_ArrowLeft,
+    add("first", tr("Prima pagina"), "go-first", [this] { setCurrentPage(1); });
+    add("previous", tr("Pagina precedente"), "go-previous",
         [this] { setCurrentPage(currentPage() - 1); });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setMinimumWidth(120);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_pageLabel);
-    add("next", tr("Pagina successiva"), QStyle::SP_ArrowRight,
-        [this] { setCurrentPage(currentPage() + 1); });
-    add("last", tr("Ultima pagina"), QStyle::SP_MediaSkipForward,
-        [this] { setCurrentPage(pageCount()); });
+    add("next", tr("Pagina successiva"), "go-next", [this] { setCurrentPage(currentPage() + 1); });
+    add("last", tr("Ultima pagina"), "go-last", [this] { setCurrentPage(pageCount()); });
     bar->addSeparator();
-    add("zoomIn", tr("Ingrandisci"), QStyle::SP_ArrowUp, [this] { m_view->zoomIn(); });
-    add("zoomOut", tr("Riduci"), QStyle::SP_ArrowDown, [this] { m_view->zoomOut(); });
-    add("fitWidth", tr("Adatta alla larghezza"), QStyle::SP_TitleBarMaxButton,
+    add("zoomIn", tr("Ingrandisci"), "zoom-in", [this] { m_view->zoomIn(); });
+    add("zoomOut", tr("Riduci"), "zoom-out", [this] { m_view->zoomOut(); });
+    add("fitWidth", tr("Adatta alla larghezza"), "view-page-continuous",
         [this] { m_view->fitToWidth(); });
-    add("fitPage", tr("Pagina intera"), QStyle::SP_TitleBarNormalButton,
-        [this] { m_view->fitInView(); });
+    add("fitPage", tr("Pagina intera"), "zoom-fit-best", [this] { m_view->fitInView(); });
     bar->addSeparator();
-    add("print", tr("Stampa..."), QStyle::SP_DialogSaveButton, [this] { print(); });
+    add("print", tr("Stampa..."), "document-print", [this] { print(); });
 }
 
 QAction *ReportPreview::action(const QString &objectName) const

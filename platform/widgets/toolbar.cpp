@@ -1,12 +1,11 @@
 #include "toolbar.h"
 
-#include <QApplication>
+#include "icons.h"
+
 #include <QComboBox>
-#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -123,34 +122,6 @@ private:
     Toolbar *m_toolbar;
     Tool *m_tool;
 };
-
-QIcon themeIcon(const QString &name)
-{
-    static const QHash<QString, QStyle::StandardPixmap> fallbacks = {
-        {QStringLiteral("document-new"), QStyle::SP_FileIcon},
-        {QStringLiteral("document-open"), QStyle::SP_DialogOpenButton},
-        {QStringLiteral("document-save"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("document-print"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("document-print-preview"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("edit-delete"), QStyle::SP_TrashIcon},
-        {QStringLiteral("edit-undo"), QStyle::SP_DialogCancelButton},
-        {QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("go-previous"), QStyle::SP_ArrowLeft},
-        {QStringLiteral("go-next"), QStyle::SP_ArrowRight},
-        {QStringLiteral("go-up"), QStyle::SP_ArrowUp},
-        {QStringLiteral("go-down"), QStyle::SP_ArrowDown},
-        {QStringLiteral("view-refresh"), QStyle::SP_BrowserReload},
-        {QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton},
-        {QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation},
-        {QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning},
-        {QStringLiteral("folder"), QStyle::SP_DirIcon},
-        {QStringLiteral("x-office-document"), QStyle::SP_FileIcon},
-    };
-    QIcon fallback;
-    if (const auto it = fallbacks.constFind(name); it != fallbacks.cend())
-        fallback = QApplication::style()->standardIcon(it.value());
-    return QIcon::fromTheme(name, fallback);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/widgets/datepicker.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/tabcontrol.h"
 #include "platform/widgets/toolbar.h"
@@ -173,6 +174,31 @@ TEST_F(ToolbarTest, FindsToolsByNameOrBandAndShowsTheirCaptions)
               Qt::ToolButtonIconOnly);
     EXPECT_EQ(preventivo->toolTip(),
               QStringLiteral("Il documento corrente è marcato come preventivo"));
+}
+
+// Every picture the windows ask for is a picture, with the installed theme or
+// without any: a tool never falls back to its bare name.
+TEST(ThemeIcon, IsAPictureWithOrWithoutTheTheme)
+{
+    const QString names[] = {"application-pdf",
+                             "zoom-in",
+                             "document-print",
+                             "task-past-due",
+                             "x-office-document-template",
+                             "no-such-icon-anywhere"};
+    const QString theme = QIcon::themeName();
+    for (const QString &chosen : {QString(), QStringLiteral("elementary-xfce")}) {
+        if (chosen.isEmpty())
+            QIcon::setThemeName(QString());
+        else
+            kit::chooseIconTheme();
+        for (const QString &name : names) {
+            const QIcon icon = kit::themeIcon(name);
+            EXPECT_FALSE(icon.isNull()) << name.toStdString() << " theme " << chosen.toStdString();
+            EXPECT_FALSE(icon.pixmap(24, 24).isNull()) << name.toStdString();
+        }
+    }
+    QIcon::setThemeName(theme);
 }
 
 TEST_F(ToolbarTest, ClicksRaiseToolClickAndACheckToolChangesOnlyWhenItsHandlerSaysSo)

@@ -1,11 +1,17 @@
-// Times the database layer on a database of 100,000 documents with 10 lines
-// each, 300,000 instalments and 10,000 contacts, beside the same translated SQL
-// run straight on sqlite3, and prints each pair with its ratio.
-//   bench_db [folder for the generated database]
+// Times the program's own SQL and save paths through the database layer on
+// generated databases of 10,000, 100,000 and 1,000,000 documents (10 lines and
+// 3 instalments each, 10,000 contacts), beside the same work done straight on
+// sqlite3. Layer and sqlite3 runs alternate; each operation prints the best and
+// the median of both and one "ratio" line (median over median).
+//   bench_db FOLDER [documents...]
+// The databases are generated into FOLDER once and kept there (the largest
+// takes a few minutes and about 2 GB): run it again on the same folder.
 
-#include "bench_sqlite.h"
+#include "bench_data.h"
+#include "contacts/funzionianagrafica.h"
 #include "core/globals.h"
 #include "core/upgradedb.h"
+#include "documents/funzionidocumenti.h"
 #include "platform/base/format.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
@@ -15,142 +21,503 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-constexpr int Documents = 100000;
-constexpr int LinesPerDocument = 10;
-constexpr int Instalments = 300000;
-constexpr int Contacts = 10000;
-
 using bench::exec;
 
-void generate(const QString &path)
+sqlite3_stmt *prepareRaw(sqlite3 *db, const QByteArray &sql)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    exec(db, "BEGIN");
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO [Elenco Contatti] (RagioneSociale, TipoContatto, Città, PartitaIVA) "
-                           "VALUES (?1, ?2, 'Forlì', ?3)", -1, &st, nullptr);
-    for (int i = 1; i <= Contacts; ++i) {
-        const QByteArray name = QStringLiteral("Contatto %1 Srl").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray vat = QStringLiteral("IT%1").arg(i, 11, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, i % 3 ? "Cliente" : "Fornitore", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, vat.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "INSERT INTO [Elenco Causali] (Causale) VALUES ('Vendita'), ('Acquisto');"
-             "INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT'), ('Preventivo');");
-    sqlite3_prepare_v2(db, "INSERT INTO [Fatture Dati] (Numero, IDTipoDocumento, IDContatto, Data, IDCausale, "
-                           "[Proprietà], Preventivo, TotaleFattura, Posizione, Ora, DirezioneContabile, Scadenza) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, '1899-12-30 10:00:00', 1, ?4)",
-                       -1, &st, nullptr);
-    sqlite3_stmt *line = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, Descrizione, Quantità, "
-                           "PubblicosenzaIVA, Sconto, IVA, PrezzoUnitario, IVA_calcolata, Prezzofinalenoiva, "
-                           "Prezzofinaleivato) VALUES (?1, ?2, 'Articolo di prova', 2, 10, 0, 22, 10, 4.4, 20, 24.4)",
-                       -1, &line, nullptr);
-    const QDate start(2000, 1, 1);
-    for (int i = 1; i <= Documents; ++i) {
-        const bool out = i % 4 != 0;
-        const QDate date = start.addDays(i * 9131 / Documents); // 25 years
-        const QByteArray numero = QStringLiteral("%1/%2").arg(i % 9999 + 1, 4, 10, QLatin1Char('0'))
-                                      .arg(date.year()).toUtf8();
-        const QByteArray when = qz::toStorageText(date).toUtf8();
-        sqlite3_bind_text(st, 1, numero.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 2, 1 + i % 2);
-        sqlite3_bind_int(st, 3, 1 + i % Contacts);
-        sqlite3_bind_text(st, 4, when.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 5, out ? 1 : 2);
-        sqlite3_bind_text(st, 6, out ? "Uscita" : "Ingresso", -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 7, 244.0);
-        sqlite3_bind_text(st, 8, i % 3 ? "saldata" : "non saldata", -1, SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        const qint64 id = sqlite3_last_insert_rowid(db);
-        for (int l = 0; l < LinesPerDocument; ++l) {
-            sqlite3_bind_int64(line, 1, id);
-            sqlite3_bind_text(line, 2, l % 2 ? "ART-1" : "ART-2", -1, SQLITE_STATIC);
-            sqlite3_step(line);
-            sqlite3_reset(line);
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_finalize(line);
-    sqlite3_prepare_v2(db, "INSERT INTO [Fatture Pagamenti] (IDFattura, ImportoFrazionato, "
-                           "ScadenzaPagamentoFrazionato, Pagamento, Posizione) VALUES (?1, 81.33, ?2, "
-                           "'Bonifico', 'non saldata')", -1, &st, nullptr);
-    for (int i = 0; i < Instalments; ++i) {
-        const QByteArray when = qz::toStorageText(start.addDays(i % 9000)).toUtf8();
-        sqlite3_bind_int(st, 1, 1 + i % Documents);
-        sqlite3_bind_text(st, 2, when.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT; ANALYZE;");
-    sqlite3_close(db);
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return st;
 }
 
-// Runs a translated query straight on sqlite3, reading every column of every row.
-int rawQuery(sqlite3 *db, const QString &jetSql)
+// Steps a prepared statement to its end, reading every column of every row.
+int readAll(sqlite3_stmt *st)
 {
-    const QByteArray sql = db::jet::translate(jetSql).sql.toUtf8();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
     int rows = 0;
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
             if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                (void) sqlite3_column_text(st, c);
+                (void)sqlite3_column_text(st, c);
         }
         ++rows;
     }
+    return rows;
+}
+
+// Runs SQLite SQL straight on sqlite3, reading every column of every row.
+int rawSql(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *st = prepareRaw(db, sql.toUtf8());
+    const int rows = readAll(st);
     sqlite3_finalize(st);
     return rows;
 }
 
-double best(const std::function<void()> &f, int runs = 5)
+// The same for a query in the program's dialect, translated as the layer does.
+int rawQuery(sqlite3 *db, const QString &jetSql)
 {
-    double bestMs = 1e99;
+    return rawSql(db, db::jet::translate(jetSql).sql);
+}
+
+double nowMs(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Timing
+{
+    std::vector<double> layer, raw;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double bestOf(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Runs the layer and the sqlite3 side in turn, `runs` times each; a side whose
+// run takes over 20 s is run once.
+Timing compare(const std::function<void()> &layer, const std::function<void()> &raw, int runs = 7)
+{
+    Timing t;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        bestMs = std::min(bestMs, t.nsecsElapsed() / 1e6);
+        QElapsedTimer clock;
+        clock.start();
+        layer();
+        t.layer.push_back(nowMs(clock));
+        clock.restart();
+        raw();
+        t.raw.push_back(nowMs(clock));
+        if (t.layer.back() > 20000 || t.raw.back() > 20000)
+            break;
     }
-    return bestMs;
+    return t;
 }
 
-void report(const char *what, double layerMs, double rawMs)
+int g_documents = 0;
+
+void report(const char *what, const Timing &t)
 {
-    std::printf("%-44s layer %9.2f ms   sqlite3 %9.2f ms   ratio %5.2f\n", what, layerMs, rawMs,
-                rawMs > 0 ? layerMs / rawMs : 0.0);
+    const double ml = median(t.layer), mr = median(t.raw);
+    std::printf(
+        "%-7d %-46s layer best %9.2f med %9.2f ms | sqlite3 best %9.2f med %9.2f ms | ratio "
+        "%5.2f\n",
+        g_documents, what, bestOf(t.layer), ml, bestOf(t.raw), mr, mr > 0 ? ml / mr : 0.0);
+    std::fflush(stdout);
 }
 
-// Times a query opened through the layer and the same run straight on sqlite3,
-// and prints the pair.
-void compareQuery(const char *what, const QString &jetSql, sqlite3 *raw)
+long peakKilobytes()
 {
-    const double layerMs = best([&] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The document columns the program's save writes, with values of the kind it gives them.
+struct Assignment
+{
+    QString column;
+    db::Value value;
+};
+
+std::vector<Assignment> documentValues()
+{
+    const QDateTime day = qz::naiveDateTime(QDate(2026, 12, 21), QTime(0, 0));
+    std::vector<Assignment> v = {
+        {"Numero", QStringLiteral("9999/2026")},
+        {"IDTipoDocumento", 1},
+        {"IDContatto", 17},
+        {"Data", day},
+        {"IDCausale", 1},
+        {"DataSpedizione", day},
+        {"Corriere", QString()},
+        {"Scadenza", day},
+        {"Stato", QString()},
+        {"Costospedizione", qz::Currency()},
+        {QString::fromUtf8("Proprietà"), QStringLiteral("Uscita")},
+        {"Indirizzo", QStringLiteral("Via Roma 1")},
+        {QString::fromUtf8("Città"), QString::fromUtf8("Forlì")},
+        {"Provincia", QStringLiteral("FC")},
+        {"CAP", QStringLiteral("47121")},
+        {"PartitaIVA", QStringLiteral("IT00000000017")},
+        {"Pagamento", QStringLiteral("Bonifico")},
+        {"Colli", QStringLiteral("0")},
+        {"Ora", qz::naiveDateTime(qz::zeroDate(), QTime(10, 0))},
+        {"Porto", QString()},
+        {"Riferimento", QString()},
+        {"Preventivo", 0},
+        {"TotaleFattura", QStringLiteral("1234,56")},
+        {"Posizione", QStringLiteral("non saldata")},
+        {"DestinazioneAggiuntiva_RagioneSociale", QString()},
+        {"DestinazioneAggiuntiva_Indirizzo", QString()},
+        {QString::fromUtf8("DestinazioneAggiuntiva_Cittá"), QString()},
+        {"DestinazioneAggiuntiva_Provincia", QString()},
+        {"DestinazioneAggiuntiva_CAP", QString()},
+        {"DirezioneContabile", 1},
+    };
+    for (int riga = 1; riga <= 10; ++riga)
+        v.push_back(
+            {QStringLiteral("Intestazione%1").arg(riga), QStringLiteral("Riga di intestazione")});
+    return v;
+}
+
+// The amount columns of a line, as the lines window writes them (texts in the user's format).
+const char *const LineAmounts[] = {"Quantità",      "PubblicosenzaIVA",  "IVA",
+                                   "Sconto",        "Prezzofinaleivato", "PrezzoUnitario",
+                                   "IVA_calcolata", "Prezzofinalenoiva"};
+const char *const LineAmountTexts[] = {"2", "10,5", "22", "0", "25,62", "10,5", "4,62", "21"};
+
+int linesPerSave()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QZ_BENCH_LINES", &ok);
+    return ok && n > 0 ? n : 50;
+}
+
+// A new document and its lines through the program's add-new sources: the
+// document window's save, then the lines window's save once for every line.
+void saveLayer(int lines)
+{
+    qint32 id = 0;
+    {
         db::Recordset rs;
-        rs.open(jetSql, Connessione);
-    });
-    const double rawMs = best([&] { rawQuery(raw, jetSql); });
-    report(what, layerMs, rawMs);
+        rs.open(QStringLiteral("select * from [Fatture Dati]"), Connessione, db::adOpenKeyset,
+                db::adLockOptimistic);
+        rs.addNew();
+        for (const Assignment &a : documentValues())
+            rs.setField(a.column, a.value);
+        rs.update();
+        id = rs.field(QStringLiteral("IDFattura")).toInt32();
+        rs.close();
+    }
+    for (int l = 0; l < lines; ++l) {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM [Fatture Prestazioni]"), Connessione,
+                db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
+        rs.addNew();
+        rs.setField(QStringLiteral("IDFattura"), id);
+        rs.setField(QStringLiteral("Codice"), QStringLiteral("ART-%1").arg(l));
+        rs.setField(QStringLiteral("Descrizione"), QStringLiteral("Articolo"));
+        for (size_t c = 0; c < std::size(LineAmounts); ++c)
+            rs.setField(QString::fromUtf8(LineAmounts[c]), QString::fromUtf8(LineAmountTexts[c]));
+        rs.update();
+        rs.close();
+    }
+}
+
+// The same rows inserted straight on sqlite3, one statement (and commit) each.
+void saveRaw(sqlite3 *raw, int lines)
+{
+    sqlite3_stmt *doc = prepareRaw(
+        raw,
+        QString::fromUtf8(
+            "INSERT INTO [Fatture Dati] (Numero, IDTipoDocumento, IDContatto, Data, IDCausale, "
+            "DataSpedizione, Corriere, Scadenza, Stato, Costospedizione, [Proprietà], Indirizzo, "
+            "[Città], Provincia, CAP, PartitaIVA, Pagamento, Colli, Ora, Porto, Riferimento, "
+            "Preventivo, TotaleFattura, Posizione, DestinazioneAggiuntiva_RagioneSociale, "
+            "DestinazioneAggiuntiva_Indirizzo, [DestinazioneAggiuntiva_Cittá], "
+            "DestinazioneAggiuntiva_Provincia, DestinazioneAggiuntiva_CAP, DirezioneContabile, "
+            "Intestazione1, Intestazione2, Intestazione3, Intestazione4, Intestazione5, "
+            "Intestazione6, Intestazione7, Intestazione8, Intestazione9, Intestazione10) VALUES "
+            "('9999/2026', 1, 17, '2026-12-21 00:00:00', 1, '2026-12-21 00:00:00', '', "
+            "'2026-12-21 00:00:00', '', 0, 'Uscita', 'Via Roma 1', 'Forlì', 'FC', '47121', "
+            "'IT00000000017', 'Bonifico', 0, '1899-12-30 10:00:00', '', '', 0, 1234.56, "
+            "'non saldata', '', '', '', '', '', 1, ?1, ?1, ?1, ?1, ?1, ?1, ?1, ?1, ?1, ?1)")
+            .toUtf8());
+    sqlite3_bind_text(doc, 1, "Riga di intestazione", -1, SQLITE_STATIC);
+    sqlite3_step(doc);
+    sqlite3_finalize(doc);
+    const qint64 id = sqlite3_last_insert_rowid(raw);
+    sqlite3_stmt *st = prepareRaw(
+        raw, QString::fromUtf8(
+                 "INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, Descrizione, Quantità, "
+                 "PubblicosenzaIVA, IVA, Sconto, Prezzofinaleivato, PrezzoUnitario, "
+                 "IVA_calcolata, Prezzofinalenoiva) VALUES (?1, ?2, 'Articolo', 2, 10.5, "
+                 "22, 0, 25.62, 10.5, 4.62, 21)")
+                 .toUtf8());
+    for (int l = 0; l < lines; ++l) {
+        const QByteArray code = QStringLiteral("ART-%1").arg(l).toUtf8();
+        sqlite3_bind_int64(st, 1, id);
+        sqlite3_bind_text(st, 2, code.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// An instalment as the instalments window adds it.
+void instalmentLayer(qint32 document)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Fatture Pagamenti]"), Connessione, db::adOpenKeyset,
+            db::adLockOptimistic, db::adCmdText);
+    rs.addNew();
+    rs.setField(QStringLiteral("IDFattura"), document);
+    rs.setField(QStringLiteral("ImportoFrazionato"), qz::Currency::fromDouble(81.33).value());
+    rs.setField(QStringLiteral("ScadenzaPagamentoFrazionato"),
+                qz::naiveDateTime(QDate(2027, 1, 31), QTime(0, 0)));
+    rs.setField(QStringLiteral("Pagamento"), QStringLiteral("Bonifico"));
+    rs.setField(QStringLiteral("Note"), QStringLiteral("rata"));
+    rs.update();
+    rs.close();
+}
+
+void instalmentRaw(sqlite3 *raw, qint32 document)
+{
+    sqlite3_stmt *st =
+        prepareRaw(raw, "INSERT INTO [Fatture Pagamenti] (IDFattura, ImportoFrazionato, "
+                        "ScadenzaPagamentoFrazionato, Pagamento, Note) VALUES (?1, 81.33, "
+                        "'2027-01-31 00:00:00', 'Bonifico', 'rata')");
+    sqlite3_bind_int(st, 1, document);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+}
+
+// The rows a benchmark run added, taken away between runs (not timed).
+void removeAdded(sqlite3 *raw)
+{
+    exec(raw, "DELETE FROM [Fatture Prestazioni] WHERE IDFattura IN (SELECT IDFattura FROM "
+              "[Fatture Dati] "
+              "WHERE Numero = '9999/2026');"
+              "DELETE FROM [Fatture Dati] WHERE Numero = '9999/2026';"
+              "DELETE FROM [Fatture Pagamenti] WHERE Note = 'rata';");
+}
+
+void run(const QString &folder, int documents)
+{
+    g_documents = documents;
+    const QString path = bench::database(folder, documents, QStringLiteral(QUARZEL_SCHEMA_SQL));
+    Connessione.open(QStringLiteral("DBQ=%1;").arg(path));
+    UpgradeDB();
+    // The straight sqlite3 side registers the same SQL functions (Val, Left...), so the
+    // pairs differ only by what the layer adds: translation, reading the rows, values.
+    db::detail::Handle rawHandle;
+    sqlite3_open_v2(path.toUtf8().constData(), &rawHandle.db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(rawHandle.db, 5000);
+    db::detail::registerFunctions(&rawHandle);
+    sqlite3 *raw = rawHandle.db;
+    removeAdded(raw);
+
+    // --- Adding rows -------------------------------------------------------------------
+    const int lines = linesPerSave();
+    const long memoryBefore = peakKilobytes();
+    Timing save = compare([&] { saveLayer(lines); }, [&] { saveRaw(raw, lines); }, 7);
+    const QByteArray saveLabel =
+        QStringLiteral("one document + %1 lines (save paths)").arg(lines).toUtf8();
+    report(saveLabel.constData(), save);
+    std::printf("%-7d   peak memory grew by %.1f MB over the saves\n", documents,
+                (peakKilobytes() - memoryBefore) / 1024.0);
+    removeAdded(raw);
+    Timing instalment = compare([&] { instalmentLayer(documents / 2); },
+                                [&] { instalmentRaw(raw, documents / 2); }, 9);
+    report("one instalment (add-new)", instalment);
+    removeAdded(raw);
+
+    // --- The start-up probe ------------------------------------------------------------
+    const QString probe =
+        QStringLiteral("SELECT TOP 1 DirezioneContabile FROM [VistaSuiDocumenti]");
+    report("start-up probe of the documents view",
+           compare(
+               [&] {
+                   db::Recordset rs;
+                   rs.open(probe, Connessione);
+                   rs.close();
+               },
+               [&] {
+                   sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(probe).sql.toUtf8());
+                   sqlite3_step(st);
+                   sqlite3_finalize(st);
+               }));
+
+    // --- The documents list ------------------------------------------------------------
+    const QString list = QString::fromUtf8("SELECT [Numero], [TipoDocumento], [RagioneSociale], "
+                                           "[Data], [CAUSALE], [Proprietà], [IDFattura] "
+                                           "FROM [VistaSuiDocumenti] WHERE [Proprietà] = 'Uscita' "
+                                           "AND [Preventivo] = 0 ORDER BY [Data] DESC, [Ora] desc");
+    int layerRows = 0, rawRows = 0;
+    report("documents list + record count", compare(
+                                                [&] {
+                                                    db::Recordset rs;
+                                                    rs.open(list, Connessione);
+                                                    layerRows = rs.recordCount();
+                                                },
+                                                [&] { rawRows = rawQuery(raw, list); }, 5));
+    if (layerRows != rawRows)
+        std::printf("  row counts differ: %d and %d\n", layerRows, rawRows);
+    {
+        db::Recordset rs;
+        rs.open(list, Connessione);
+        rs.moveLast();
+        const QString number = rs.field(QStringLiteral("Numero")).toString();
+        const QString criterion = "Numero = '" + number + "'";
+        const QByteArray numberBytes = number.toUtf8();
+        report("find of the last document's number",
+               compare(
+                   [&] {
+                       rs.moveFirst();
+                       rs.find(criterion);
+                   },
+                   [&] {
+                       sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(list).sql.toUtf8());
+                       while (sqlite3_step(st) == SQLITE_ROW) {
+                           if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                       numberBytes.constData()) == 0)
+                               break;
+                       }
+                       sqlite3_finalize(st);
+                   },
+                   5));
+    }
+
+    const QString numbering =
+        QString::fromUtf8("SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS "
+                          "Anno FROM [Fatture Dati] "
+                          "WHERE (Preventivo=False) GROUP BY Val(Right(Numero,4)), Proprietà "
+                          "HAVING (Proprietà='Uscita') "
+                          "ORDER BY Val(Right(Numero,4)) DESC;");
+    report("numbering query", compare(
+                                  [&] {
+                                      db::Recordset rs;
+                                      rs.open(numbering, Connessione);
+                                      rs.recordCount();
+                                  },
+                                  [&] { rawQuery(raw, numbering); }, 5));
+
+    // --- The VAT statement of 2010 -----------------------------------------------------
+    const QString vatTotals =
+        QString::fromUtf8("SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
+                          "From IVA_Partita Where "
+                          "IVA_Partita.Data BETWEEN #01/01/2010# And #12/31/2010# GROUP BY "
+                          "IVA_Partita.Tipo_IVA_IO ORDER BY "
+                          "IVA_Partita.Tipo_IVA_IO;");
+    report("VAT totals of a year", compare(
+                                       [&] {
+                                           db::Recordset rs;
+                                           rs.open(vatTotals, Connessione);
+                                           rs.recordCount();
+                                       },
+                                       [&] { rawQuery(raw, vatTotals); }, 5));
+    // The statement's rows, each through the layout's per-row handler (the
+    // document's contact, then the contact's record), against one query that
+    // joins the contact's name in.
+    const QString vatRows = QStringLiteral("SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] "
+                                           "Between #01/01/2010# And #12/31/2010# "
+                                           "Order by Tipo_IVA_IO Desc, [Data] Desc, [Codice] ASC");
+    const QString vatOneQuery =
+        QStringLiteral("SELECT v.*, c.RagioneSociale FROM (SELECT * from "
+                       "[IVA_Partita_non_ordinata] WHERE [Data] Between "
+                       "'2010-01-01 00:00:00' And '2010-12-31 00:00:00') v LEFT JOIN [Fatture "
+                       "Dati] d ON d.IDFattura = "
+                       "v.IDFattura LEFT JOIN [Elenco Contatti] c ON c.IDContatto = d.IDContatto "
+                       "Order by v.Tipo_IVA_IO Desc, v.[Data] Desc, v.[Codice] ASC");
+    int vatCount = 0;
+    Timing vat = compare(
+        [&] {
+            db::Recordset rs;
+            rs.open(vatRows, Connessione);
+            vatCount = rs.recordCount();
+            for (int row = 0; row < vatCount; ++row) {
+                rs.moveTo(row);
+                const Contatto c = get_Contatto(
+                    get_IDcontattoFattura(rs.field(QStringLiteral("IDFattura")).toInt32()));
+                const QString dati =
+                    rs.field(QStringLiteral("Numero")).textOrEmpty() + " - " + c.RagioneSociale;
+                (void)dati;
+            }
+        },
+        [&] { rawSql(raw, vatOneQuery); }, 5);
+    const QByteArray vatLabel =
+        QStringLiteral("VAT statement rows + handler (%1 rows)").arg(vatCount).toUtf8();
+    report(vatLabel.constData(), vat);
+
+    // --- The 15-day schedule -----------------------------------------------------------
+    const QString schedule =
+        QString::fromUtf8("SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= 15 AND [Proprietà]= "
+                          "'Uscita' AND Posizione "
+                          "<> 'saldata' AND [GG mancanti] > 0 ORDER BY [GG mancanti]");
+    // The same filter with SQLite's own date functions.
+    const QString julian = QString::fromUtf8("SELECT * FROM (SELECT Numero, RagioneSociale, Data, "
+                                             "Scadenza, CAST(julianday(substr(Scadenza, 1, "
+                                             "10)) - julianday('now', 'localtime', 'start of day') "
+                                             "AS INTEGER) AS [GG mancanti], TotaleFattura, "
+                                             "TipoDocumento, Pagamento, Posizione, Proprietà FROM "
+                                             "VistaSuiDocumenti ORDER BY Scadenza) WHERE "
+                                             "[GG mancanti] <= 15 AND [Proprietà]= 'Uscita' AND "
+                                             "Posizione <> 'saldata' AND [GG mancanti] > 0 "
+                                             "ORDER BY [GG mancanti]");
+    int scheduleRows = 0, julianRows = 0;
+    report("15-day schedule (julianday form)", compare(
+                                                   [&] {
+                                                       db::Recordset rs;
+                                                       rs.open(schedule, Connessione);
+                                                       scheduleRows = rs.recordCount();
+                                                   },
+                                                   [&] { julianRows = rawSql(raw, julian); }, 5));
+    if (scheduleRows != julianRows)
+        std::printf("  row counts differ: %d and %d\n", scheduleRows, julianRows);
+
+    // --- The lines window --------------------------------------------------------------
+    // Opening: the lines of one document in the grid, and the code and
+    // description pickers.
+    const QString documentLines =
+        QStringLiteral("SELECT * FROM [VistaSullePrestazioniInFattura] WHERE "
+                       "[IDFattura] = %1")
+            .arg(documents / 2);
+    const QString codes = QStringLiteral(
+        "SELECT DISTINCT Codice FROM [Fatture Prestazioni] where Codice <> '' order by Codice");
+    const QString texts =
+        QStringLiteral("SELECT DISTINCT Descrizione FROM [Fatture Prestazioni] where "
+                       "Descrizione <> '' order by Descrizione");
+    const auto readList = [](const QString &sql, const QString &column) {
+        db::Recordset rs;
+        rs.open(sql, Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
+        int n = 0;
+        while (!rs.eof()) {
+            n += int(rs.field(column).toString().size());
+            rs.moveNext();
+        }
+        return n;
+    };
+    report("lines window: opening (grid + pickers)",
+           compare(
+               [&] {
+                   db::Recordset rs;
+                   rs.open(documentLines, Connessione);
+                   rs.recordCount();
+                   readList(codes, QStringLiteral("Codice"));
+                   readList(texts, QStringLiteral("Descrizione"));
+               },
+               [&] {
+                   rawQuery(raw, documentLines);
+                   rawQuery(raw, codes);
+                   rawQuery(raw, texts);
+               },
+               5));
+    report("lines window: codes picker filled",
+           compare([&] { readList(codes, QStringLiteral("Codice")); },
+                   [&] { rawQuery(raw, codes); }, 5));
+
+    Connessione.close();
 }
 
 } // namespace
@@ -159,121 +526,23 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qz::setUserLocale(QLocale(QLocale::Italian, QLocale::Italy));
-    QTemporaryDir temp;
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const QString path = QDir(dir).filePath(QStringLiteral("bench.db"));
-    if (!QFile::exists(path)) {
-        const QString schema = QStringLiteral(QUARZEL_SCHEMA_SQL);
-        QFile f(schema);
-        f.open(QIODevice::ReadOnly);
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        exec(db, f.readAll().constData());
-        sqlite3_close(db);
-        QElapsedTimer t;
-        t.start();
-        generate(path);
-        std::printf("generated %d documents, %d lines, %d instalments, %d contacts in %.1f s\n", Documents,
-                    Documents * LinesPerDocument, Instalments, Contacts, t.elapsed() / 1000.0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_db FOLDER [documents...]\n");
+        return 2;
     }
-    Connessione.open(QStringLiteral("DBQ=%1;").arg(path));
-    UpgradeDB();
-    // The straight sqlite3 side registers the same SQL functions (Val, Left...), so the
-    // pairs differ only by what the layer adds: translation, reading the rows, values.
-    db::detail::Handle rawHandle;
-    sqlite3_open_v2(path.toUtf8().constData(), &rawHandle.db, SQLITE_OPEN_READWRITE, nullptr);
-    db::detail::registerFunctions(&rawHandle);
-    sqlite3 *raw = rawHandle.db;
-
-    const QString list = QString::fromUtf8(
-        "SELECT [Numero], [TipoDocumento], [RagioneSociale], [Data], [CAUSALE], [Proprietà], [IDFattura] "
-        "FROM [VistaSuiDocumenti] WHERE [Proprietà] = 'Uscita' AND [Preventivo] = 0 ORDER BY [Data] DESC, [Ora] desc");
-    int layerRows = 0;
-    const double listLayer = best([&] {
-        db::Recordset rs;
-        rs.open(list, Connessione);
-        layerRows = rs.recordCount();
-    });
-    int rawRows = 0;
-    const double listRaw = best([&] { rawRows = rawQuery(raw, list); });
-    report("documents list (75,000 rows) + record count", listLayer, listRaw);
-    if (layerRows != rawRows)
-        std::printf("  row counts differ: %d and %d\n", layerRows, rawRows);
-
-    {
-        db::Recordset rs;
-        rs.open(list, Connessione);
-        const QString criterion = QStringLiteral("Numero = '0007/2000'");
-        const double findLayer = best([&] {
-            rs.moveFirst();
-            rs.find(criterion);
-        });
-        const double findRaw = best([&] {
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = db::jet::translate(list).sql.toUtf8();
-            sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "0007/2000") == 0)
-                    break;
-            }
-            sqlite3_finalize(st);
-        });
-        report("find of a number near the end of the list", findLayer, findRaw);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
+    try {
+        for (int n : sizes)
+            run(folder, n);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_db: %s\n", e.what());
+        return 1;
     }
-
-    const QString numbering = QString::fromUtf8(
-        "SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS Anno FROM [Fatture Dati] "
-        "WHERE (Preventivo=False) GROUP BY Val(Right(Numero,4)), Proprietà HAVING (Proprietà='Uscita') "
-        "ORDER BY Val(Right(Numero,4)) DESC;");
-    compareQuery("numbering query", numbering, raw);
-
-    const QString vat = QString::fromUtf8(
-        "SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO From IVA_Partita Where "
-        "IVA_Partita.Data BETWEEN #01/01/2010# And #12/31/2010# GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY "
-        "IVA_Partita.Tipo_IVA_IO;");
-    compareQuery("VAT totals of a year", vat, raw);
-
-    const double saveLayer = best([&] {
-        db::Recordset doc;
-        doc.open(QStringLiteral("Select * FROM [Fatture Dati] WHERE IDFattura = 0"), Connessione);
-        doc.addNew();
-        doc.setField(QStringLiteral("Numero"), QStringLiteral("9999/2026"));
-        doc.setField(QString::fromUtf8("Proprietà"), QStringLiteral("Uscita"));
-        doc.setField(QStringLiteral("Data"), QStringLiteral("21/12/2026"));
-        doc.setField(QStringLiteral("TotaleFattura"), QStringLiteral("1234,56"));
-        doc.update();
-        const int id = doc.field(QStringLiteral("IDFattura")).toInt32();
-        db::Recordset lines;
-        lines.open(QStringLiteral("SELECT * FROM [Fatture Prestazioni] WHERE IDProdottuUscita = 0"), Connessione);
-        for (int l = 0; l < 50; ++l) {
-            lines.addNew();
-            lines.setField(QStringLiteral("IDFattura"), id);
-            lines.setField(QStringLiteral("Codice"), QStringLiteral("ART-%1").arg(l));
-            lines.setField(QStringLiteral("Descrizione"), QStringLiteral("Articolo"));
-            lines.setField(QString::fromUtf8("Quantità"), QStringLiteral("2"));
-            lines.setField(QStringLiteral("PubblicosenzaIVA"), QStringLiteral("10,5"));
-            lines.setField(QStringLiteral("IVA"), 22);
-            lines.setField(QStringLiteral("Prezzofinaleivato"), 25.62);
-            lines.update();
-        }
-    }, 3);
-    const double saveRaw = best([&] {
-        exec(raw, "INSERT INTO [Fatture Dati] (Numero, [Proprietà], Data, TotaleFattura) VALUES "
-                  "('9999/2026', 'Uscita', '2026-12-21 00:00:00', 1234.56)");
-        const qint64 id = sqlite3_last_insert_rowid(raw);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, Descrizione, Quantità, "
-                                "PubblicosenzaIVA, IVA, Prezzofinaleivato) VALUES (?1, ?2, 'Articolo', 2, 10.5, "
-                                "22, 25.62)", -1, &st, nullptr);
-        for (int l = 0; l < 50; ++l) {
-            const QByteArray code = QStringLiteral("ART-%1").arg(l).toUtf8();
-            sqlite3_bind_int64(st, 1, id);
-            sqlite3_bind_text(st, 2, code.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }, 3);
-    report("one document and 50 lines (add-new/update)", saveLayer, saveRaw);
     return 0;
 }

@@ -15,6 +15,7 @@ namespace detail {
 
 Handle::~Handle()
 {
+    queries.reset();
     for (auto &[sql, stmt] : cache)
         sqlite3_finalize(stmt);
     if (db)
@@ -224,6 +225,8 @@ void Connection::execute(const QString &sql, int)
     if (!m_handle)
         detail::raiseNotOpen();
     detail::Handle *h = m_handle.get();
+    // No recordset's statement may be stepping through rows this changes.
+    detail::beforeWrite();
     const jet::Translation t = jet::translate(sql);
     QString sqliteSql = t.sql;
     if (!t.dropTarget.isEmpty()) {
@@ -257,6 +260,7 @@ void Connection::execute(const QString &sql, int)
         tail = next;
         if (!stmt.stmt)
             continue; // blanks or a lone ";"
+        h->nowValid = false;
         int rc;
         do {
             rc = sqlite3_step(stmt);

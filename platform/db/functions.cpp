@@ -104,8 +104,7 @@ void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // Left(text, n) and Right(text, n): n characters from one end.
-template<bool FromLeft>
-void fnSide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+template<bool FromLeft> void fnSide(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
@@ -168,10 +167,63 @@ std::optional<QDateTime> dateArg(sqlite3_value *v)
     return qz::parseDateTime(textArg(v));
 }
 
+// The day number of a date in the stored form, yyyy-mm-dd optionally followed by
+// hh:mm or hh:mm:ss, read straight from the text; false for anything else (which
+// then goes through the full date parsing).
+bool storedDay(sqlite3_value *v, qint64 *day)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return false;
+    const auto *s = sqlite3_value_text(v);
+    const int n = sqlite3_value_bytes(v);
+    if (n != 10 && n != 16 && n != 19)
+        return false;
+    const auto digits = [s](int from, int count, int *out) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            value = value * 10 + (s[i] - '0');
+        }
+        *out = value;
+        return true;
+    };
+    int y, m, d, hh = 0, mm = 0, ss = 0;
+    if (s[4] != '-' || s[7] != '-' || !digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
+        return false;
+    if (n > 10) {
+        if ((s[10] != ' ' && s[10] != 'T') || s[13] != ':' || !digits(11, 2, &hh) ||
+            !digits(14, 2, &mm))
+            return false;
+        if (n == 19 && (s[16] != ':' || !digits(17, 2, &ss)))
+            return false;
+    }
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y == 0 || m < 1 || m > 12 || d < 1 || d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0) ||
+        hh > 23 || mm > 59 || ss > 59)
+        return false;
+    // Days since 1970-01-01 in the proleptic Gregorian calendar, as QDate counts them.
+    const int yy = m <= 2 ? y - 1 : y;
+    const int era = (yy >= 0 ? yy : yy - 399) / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    *day = qint64(era) * 146097 + doe - 719468;
+    return true;
+}
+
 void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
+    // The common case, days between two stored dates, without building texts or dates.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == 1) {
+        const char unit = char(sqlite3_value_text(argv[0])[0] | 0x20);
+        qint64 a, b;
+        if ((unit == 'd' || unit == 'y') && storedDay(argv[1], &a) && storedDay(argv[2], &b))
+            return sqlite3_result_int64(ctx, b - a);
+    }
     const QString interval = textArg(argv[0]).toLower();
     const auto a = dateArg(argv[1]);
     const auto b = dateArg(argv[2]);
@@ -183,9 +235,16 @@ void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
 }
 
+// Read once per statement: every row of a query sees the same moment, and the
+// clock (with its time zone) is not read again for each row.
 void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, qz::toStorageText(qz::now()));
+    Handle *h = handleOf(ctx);
+    if (!h->nowValid) {
+        h->nowText = qz::toStorageText(qz::now()).toUtf8();
+        h->nowValid = true;
+    }
+    sqlite3_result_text(ctx, h->nowText.constData(), int(h->nowText.size()), SQLITE_TRANSIENT);
 }
 
 // Jet's LIKE ignores case, accented letters included: % any run, _ one character.
@@ -216,8 +275,7 @@ bool likeMatch(const QString &pattern, const QString &text, QChar escape)
         if (p < items.size() && items[p].kind == Any) {
             starP = p++;
             starT = t;
-        } else if (p < items.size()
-                   && (items[p].kind == One || items[p].c == text[qsizetype(t)])) {
+        } else if (p < items.size() && (items[p].kind == One || items[p].c == text[qsizetype(t)])) {
             ++p;
             ++t;
         } else if (starP != SIZE_MAX) {
@@ -261,14 +319,15 @@ void registerFunctions(Handle *handle)
     };
     static const Fn functions[] = {
         {"Val", 1, true, fnVal},           {"Left", 2, true, fnSide<true>},
-        {"Right", 2, true, fnSide<false>},       {"Mid", 2, true, fnMid},
+        {"Right", 2, true, fnSide<false>}, {"Mid", 2, true, fnMid},
         {"Mid", 3, true, fnMid},           {"CInt", 1, true, fnCInt},
         {"DateDiff", 3, true, fnDateDiff}, {"Now", 0, false, fnNow},
         {"like", 2, true, fnLike},         {"like", 3, true, fnLike},
     };
     for (const Fn &f : functions) {
         // Innocuous: the views that call them keep working with trusted_schema off.
-        const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int flags =
+            SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(handle->db, f.name, f.args, flags, handle, f.fn, nullptr,
                                    nullptr, nullptr);
     }

@@ -6,10 +6,18 @@
 
 #include "platform/base/format.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <list>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace db {
 
@@ -26,14 +34,15 @@ struct Column
     QString origin; // its name in that table
     Hint hint = Hint::Natural;
     Affinity affinity = Affinity::Other;
-    int maxLength = 0; // text(N); 0 = no limit
+    int maxLength = 0;        // text(N); 0 = no limit
     qint64 low = 0, high = 0; // integer range
 };
 
 struct Cell
 {
     quint8 type = SQLITE_NULL;
-    union {
+    union
+    {
         qint64 i;
         double d;
         struct
@@ -42,7 +51,9 @@ struct Cell
             quint32 length;
         } s;
     };
-    Cell() : i(0) {}
+    Cell()
+        : i(0)
+    {}
 };
 
 void describeType(Column &c)
@@ -55,15 +66,15 @@ void describeType(Column &c)
     } else if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) {
         c.hint = Hint::DateTime;
         c.affinity = Affinity::DateTime;
-    } else if (t == QLatin1String("BIT") || t.contains(QLatin1String("BOOL"))
-               || t.contains(QLatin1String("YESNO"))) {
+    } else if (t == QLatin1String("BIT") || t.contains(QLatin1String("BOOL")) ||
+               t.contains(QLatin1String("YESNO"))) {
         c.hint = Hint::Bool;
         c.affinity = Affinity::Bool;
-    } else if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("COUNTER"))
-               || t == QLatin1String("LONG")) {
+    } else if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("COUNTER")) ||
+               t == QLatin1String("LONG")) {
         c.affinity = Affinity::Integer;
-        if (t.contains(QLatin1String("SMALLINT")) || t.contains(QLatin1String("INT2"))
-            || t == QLatin1String("SHORT")) {
+        if (t.contains(QLatin1String("SMALLINT")) || t.contains(QLatin1String("INT2")) ||
+            t == QLatin1String("SHORT")) {
             c.low = -32768;
             c.high = 32767;
         } else if (t.contains(QLatin1String("BIGINT")) || t.contains(QLatin1String("INT8"))) {
@@ -76,15 +87,15 @@ void describeType(Column &c)
             c.low = std::numeric_limits<qint32>::min();
             c.high = std::numeric_limits<qint32>::max();
         }
-    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))
-               || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"))) {
+    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+               t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"))) {
         c.affinity = Affinity::Text;
         if (const auto m = lengthRe.match(t); m.hasMatch())
             c.maxLength = m.captured(1).toInt();
-    } else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
-               || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUMBER"))
-               || t.contains(QLatin1String("SINGLE")) || t.contains(QLatin1String("NUMERIC"))
-               || t.contains(QLatin1String("DECIMAL"))) {
+    } else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+               t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUMBER")) ||
+               t.contains(QLatin1String("SINGLE")) || t.contains(QLatin1String("NUMERIC")) ||
+               t.contains(QLatin1String("DECIMAL"))) {
         c.affinity = Affinity::Real;
     }
 }
@@ -224,8 +235,8 @@ struct Criterion
 // Column op value, where value is a quoted text ('' for a quote), a number or a #date#.
 Criterion parseCriterion(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\[[^\]]+\]|[^\s=<>]+)\s*(<>|<=|>=|=|<|>|(?i:like))\s*(.*?)\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\[[^\]]+\]|[^\s=<>]+)\s*(<>|<=|>=|=|<|>|(?i:like))\s*(.*?)\s*$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         throw DbError(err::InvalidCall,
@@ -247,9 +258,10 @@ Criterion parseCriterion(const QString &text)
                           QStringLiteral("The search criterion is not valid: %1").arg(text));
         inner.replace(QLatin1String("''"), QLatin1String("'"));
         c.value = inner;
-    } else if (raw.size() >= 2 && raw.startsWith(QLatin1Char('#')) && raw.endsWith(QLatin1Char('#'))) {
-        const auto dt = qz::parseDateTime(raw.mid(1, raw.size() - 2), QLocale(QLocale::English,
-                                                                                QLocale::UnitedStates));
+    } else if (raw.size() >= 2 && raw.startsWith(QLatin1Char('#')) &&
+               raw.endsWith(QLatin1Char('#'))) {
+        const auto dt = qz::parseDateTime(raw.mid(1, raw.size() - 2),
+                                          QLocale(QLocale::English, QLocale::UnitedStates));
         if (!dt)
             throw DbError(err::InvalidCall,
                           QStringLiteral("The search criterion is not valid: %1").arg(text));
@@ -280,8 +292,8 @@ bool likeText(const QString &pattern, const QString &text)
             rx += QRegularExpression::escape(QString(ch));
     }
     const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                                QRegularExpression::CaseInsensitiveOption
-                                    | QRegularExpression::DotMatchesEverythingOption);
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::DotMatchesEverythingOption);
     return re.match(text).hasMatch();
 }
 
@@ -329,25 +341,148 @@ bool matches(const Value &field, const Criterion &c)
     return cmp >= 0;
 }
 
+// What a query's statement yields, worked out once and kept with the statement:
+// its columns and, for a query over one table with its key, that table.
+struct Description
+{
+    int schemaVersion = -1;
+    std::vector<Column> columns;
+    QString table;
+    int keyColumn = -1;
+};
+
 } // namespace
 
-struct Recordset::Impl
+namespace detail {
+
+// The queries a connection has run, kept prepared with their description, so
+// that opening the same SQL again costs neither a prepare nor a look at the
+// table's definition; and the key of each table read so far. Everything here is
+// worked out again once the schema has changed.
+struct QueryCache
+{
+    static constexpr size_t MaxQueries = 128;
+    static constexpr size_t MaxIdlePerQuery = 2;
+
+    struct Entry
+    {
+        std::vector<sqlite3_stmt *> idle;
+        std::shared_ptr<const Description> description;
+        std::list<std::string>::iterator age;
+    };
+    struct TableKey
+    {
+        QString keyName; // empty: no single INTEGER PRIMARY KEY
+    };
+
+    std::unordered_map<std::string, Entry> queries;
+    std::list<std::string> order; // most recently used first
+    std::unordered_map<QString, TableKey> tables;
+    int tablesVersion = -1;
+
+    ~QueryCache()
+    {
+        for (auto &[sql, entry] : queries) {
+            for (sqlite3_stmt *stmt : entry.idle)
+                sqlite3_finalize(stmt);
+        }
+    }
+
+    Entry &entry(const std::string &sql)
+    {
+        auto it = queries.find(sql);
+        if (it != queries.end()) {
+            order.splice(order.begin(), order, it->second.age);
+            return it->second;
+        }
+        if (queries.size() >= MaxQueries) {
+            const auto oldest = queries.find(order.back());
+            for (sqlite3_stmt *stmt : oldest->second.idle)
+                sqlite3_finalize(stmt);
+            queries.erase(oldest);
+            order.pop_back();
+        }
+        order.push_front(sql);
+        Entry &e = queries[sql];
+        e.age = order.begin();
+        return e;
+    }
+
+    // Hands a statement back once its recordset is done with it.
+    void giveBack(const std::string &sql, sqlite3_stmt *stmt)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        const auto it = queries.find(sql);
+        if (it == queries.end() || it->second.idle.size() >= MaxIdlePerQuery) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        it->second.idle.push_back(stmt);
+    }
+};
+
+} // namespace detail
+
+namespace {
+
+detail::QueryCache &queryCache(detail::Handle *h)
+{
+    if (!h->queries)
+        h->queries = std::make_shared<detail::QueryCache>();
+    return *h->queries;
+}
+
+int schemaVersion(detail::Handle *h)
+{
+    detail::CachedStatement stmt(h, QByteArrayLiteral("PRAGMA schema_version"));
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW)
+        detail::raise(h, rc);
+    return sqlite3_column_int(stmt, 0);
+}
+
+} // namespace
+
+struct Recordset::Impl : detail::LiveReader
 {
     std::shared_ptr<detail::Handle> handle;
     bool open = false;
-    std::vector<Column> columns;
+    std::shared_ptr<const Description> description;
     std::vector<Cell> cells;
     std::string arena;
-    int rows = 0;
-    int pos = 0;             // -1 before the first row, rows after the last
-    bool onDeleted = false;  // the current row was deleted: pos already names the next one
+    int rows = 0;                // rows held: read from the query, then those added here
+    int pos = 0;                 // -1 before the first row, rows after the last
+    bool onDeleted = false;      // the current row was deleted: pos already names the next one
+    bool deletedWasRead = false; // ... and it was a row read from the query
     bool adding = false;
     int posBeforeAdd = 0;
     std::map<int, Value> edits;
-    QString table;
-    int keyColumn = -1;
 
-    int ncols() const { return int(columns.size()); }
+    // Reading the query. Rows are read as they are asked for; those read are
+    // kept, for moving back. Until the last row has been read, the rows added
+    // here (addedTail) stay after all those still to come.
+    sqlite3_stmt *stmt = nullptr; // taken from the connection's cache; null once all is read
+    std::string sql;              // the translated SQL, the statement's key in the cache
+    bool complete = true;
+    bool live = false; // stepping: the statement holds the file's read snapshot
+    int addedTail = 0;
+    // An updatable query is read again from its start when its statement had to
+    // be let go (another write, the program idle): the rows already read are
+    // skipped by their key, and rows added to the table since the open (a key
+    // above maxKey) are not rows of this recordset.
+    std::unordered_set<qint64> readKeys;
+    qint64 maxKey = 0;
+    std::optional<DbError> pendingError; // a read that failed while letting the statement go
+
+    ~Impl() { releaseStatement(); }
+
+    const std::vector<Column> &columns() const { return description->columns; }
+    int ncols() const { return description ? int(description->columns.size()) : 0; }
+    int keyColumn() const { return description ? description->keyColumn : -1; }
+    const QString &table() const { return description->table; }
+    bool updatable() const { return keyColumn() >= 0; }
+    int readRows() const { return rows - addedTail; }
 
     void requireOpen() const
     {
@@ -358,7 +493,7 @@ struct Recordset::Impl
     int columnIndex(const QString &name) const
     {
         for (int i = 0; i < ncols(); ++i) {
-            if (columns[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            if (columns()[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         }
         return -1;
@@ -372,12 +507,114 @@ struct Recordset::Impl
         return i;
     }
 
-    bool hasCurrent() const { return !onDeleted && pos >= 0 && pos < rows; }
+    // --- Reading rows as they are asked for ------------------------------------------
+
+    void releaseStatement();
+    void letGo() override;
+    void markLive();
+
+    // Reads the next row of the query; false once there is none.
+    bool readOne()
+    {
+        if (complete)
+            return false;
+        if (pendingError) {
+            const DbError e = *pendingError;
+            pendingError.reset();
+            finish();
+            throw e;
+        }
+        detail::Handle *h = handle.get();
+        if (!live) {
+            // Read again from the start, skipping the rows already held.
+            h->functionError = 0;
+            h->nowValid = false;
+            markLive();
+        }
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) {
+                finish();
+                return false;
+            }
+            if (rc != SQLITE_ROW) {
+                finish();
+                detail::raise(h, rc);
+            }
+            if (updatable()) {
+                const qint64 key = sqlite3_column_int64(stmt, keyColumn());
+                if (key > maxKey || !readKeys.insert(key).second)
+                    continue;
+            }
+            appendRead();
+            return true;
+        }
+    }
+
+    // Stores the statement's current row after the rows read so far, before any added here.
+    void appendRead()
+    {
+        const int at = readRows();
+        const size_t n = size_t(ncols());
+        if (addedTail == 0) {
+            cells.resize(cells.size() + n);
+        } else {
+            cells.insert(cells.begin() + qsizetype(size_t(at) * n), n, Cell());
+            if (pos >= at)
+                ++pos;
+            if (posBeforeAdd >= at)
+                ++posBeforeAdd;
+        }
+        storeRow(stmt, &cells[size_t(at) * n]);
+        ++rows;
+    }
+
+    void finish()
+    {
+        releaseStatement();
+        complete = true;
+        addedTail = 0;
+        readKeys.clear();
+    }
+
+    void readAll()
+    {
+        while (readOne()) {
+        }
+    }
+
+    // Makes row `row` (0-based, in the order of the whole result) held, reading up to it.
+    void readUpTo(int row)
+    {
+        while (!complete && row >= readRows())
+            readOne();
+    }
+
+    // Positions in the rows added here while rows are still to be read only
+    // become numbers once all is read.
+    void settlePosition()
+    {
+        if (!complete && pos >= readRows())
+            readAll();
+    }
+
+    // The current position, read up to when it is just past the rows read so far.
+    void settleCurrent()
+    {
+        if (!complete && addedTail == 0 && pos >= rows)
+            readUpTo(pos);
+    }
+
+    bool hasCurrent()
+    {
+        settleCurrent();
+        return !onDeleted && pos >= 0 && pos < rows;
+    }
 
     Value cellValue(int row, int col) const
     {
         const Cell &cell = cells[size_t(row) * size_t(ncols()) + size_t(col)];
-        const Column &column = columns[size_t(col)];
+        const Column &column = columns()[size_t(col)];
         switch (cell.type) {
         case SQLITE_NULL:
             return Value();
@@ -400,9 +637,9 @@ struct Recordset::Impl
             const QString text = QString::fromUtf8(arena.data() + cell.s.offset, cell.s.length);
             // An expression (Max(Data), Now()) has no declared type: a text in the
             // stored date form is a date all the same.
-            if (column.hint == Hint::DateTime
-                || (column.declType.isEmpty() && text.size() == 19 && text[4] == QLatin1Char('-')
-                    && text[13] == QLatin1Char(':'))) {
+            if (column.hint == Hint::DateTime ||
+                (column.declType.isEmpty() && text.size() == 19 && text[4] == QLatin1Char('-') &&
+                 text[13] == QLatin1Char(':'))) {
                 if (const auto dt = qz::fromStorageText(text))
                     return Value(*dt);
             }
@@ -411,24 +648,24 @@ struct Recordset::Impl
         }
     }
 
-    void storeRow(sqlite3_stmt *stmt, Cell *out)
+    void storeRow(sqlite3_stmt *from, Cell *out)
     {
         for (int c = 0; c < ncols(); ++c) {
             Cell &cell = out[c];
-            cell.type = quint8(sqlite3_column_type(stmt, c));
+            cell.type = quint8(sqlite3_column_type(from, c));
             switch (cell.type) {
             case SQLITE_INTEGER:
-                cell.i = sqlite3_column_int64(stmt, c);
+                cell.i = sqlite3_column_int64(from, c);
                 break;
             case SQLITE_FLOAT:
-                cell.d = sqlite3_column_double(stmt, c);
+                cell.d = sqlite3_column_double(from, c);
                 break;
             case SQLITE_NULL:
                 break;
             default: {
                 cell.type = SQLITE_TEXT;
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const int length = sqlite3_column_bytes(stmt, c);
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(from, c));
+                const int length = sqlite3_column_bytes(from, c);
                 cell.s.offset = quint32(arena.size());
                 cell.s.length = quint32(length);
                 arena.append(text ? text : "", size_t(length));
@@ -437,10 +674,36 @@ struct Recordset::Impl
         }
     }
 
-    void findTableAndKey()
+    // --- Describing the query ---------------------------------------------------------
+
+    static std::shared_ptr<const Description> describe(detail::Handle *h, sqlite3_stmt *st,
+                                                       int version)
     {
-        table.clear();
-        keyColumn = -1;
+        auto description = std::make_shared<Description>();
+        description->schemaVersion = version;
+        const int n = sqlite3_column_count(st);
+        description->columns.resize(size_t(n));
+        for (int c = 0; c < n; ++c) {
+            Column &col = description->columns[size_t(c)];
+            auto text = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
+            col.name = text(sqlite3_column_name(st, c));
+            col.declType = text(sqlite3_column_decltype(st, c));
+            const QString database = text(sqlite3_column_database_name(st, c));
+            if (database == QLatin1String("main")) {
+                col.table = text(sqlite3_column_table_name(st, c));
+                col.origin = text(sqlite3_column_origin_name(st, c));
+            }
+            describeType(col);
+        }
+        findTableAndKey(h, *description, version);
+        return description;
+    }
+
+    // A query over one table, with the table's rowid alias (its INTEGER PRIMARY
+    // KEY) among the columns, writes through to that table.
+    static void findTableAndKey(detail::Handle *h, Description &description, int version)
+    {
+        const auto &columns = description.columns;
         if (columns.empty())
             return;
         const QString first = columns[0].table;
@@ -448,56 +711,79 @@ struct Recordset::Impl
             if (c.table.isEmpty() || c.table.compare(first, Qt::CaseInsensitive) != 0)
                 return;
         }
-        // The table's rowid alias: its INTEGER PRIMARY KEY.
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)")
-                                   .arg(jet::quoteIdentifier(first))
-                                   .toUtf8();
-        detail::Statement stmt(detail::prepare(handle.get(), sql.constData(), int(sql.size()),
-                                               nullptr));
-        QString keyName;
-        int keys = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            if (sqlite3_column_int(stmt, 5) > 0) {
-                ++keys;
-                keyName = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-                const QString type = QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
-                if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
-                    keys = 99;
-            }
-        }
-        if (keys != 1)
+        const QString keyName = tableKey(h, first, version);
+        if (keyName.isEmpty())
             return;
-        for (int i = 0; i < ncols(); ++i) {
+        for (int i = 0; i < int(columns.size()); ++i) {
             if (columns[size_t(i)].origin.compare(keyName, Qt::CaseInsensitive) == 0) {
-                keyColumn = i;
-                table = first;
+                description.keyColumn = i;
+                description.table = first;
                 return;
             }
         }
     }
 
+    static QString tableKey(detail::Handle *h, const QString &table, int version)
+    {
+        detail::QueryCache &cache = queryCache(h);
+        if (cache.tablesVersion != version) {
+            cache.tables.clear();
+            cache.tablesVersion = version;
+        }
+        const QString name = table.toLower();
+        if (const auto it = cache.tables.find(name); it != cache.tables.end())
+            return it->second.keyName;
+        const QByteArray sql =
+            QStringLiteral("PRAGMA table_info(%1)").arg(jet::quoteIdentifier(table)).toUtf8();
+        detail::Statement info(detail::prepare(h, sql.constData(), int(sql.size()), nullptr));
+        QString keyName;
+        int keys = 0;
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            if (sqlite3_column_int(info, 5) > 0) {
+                ++keys;
+                keyName =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
+                const QString type =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 2)));
+                if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+                    keys = 99;
+            }
+        }
+        if (keys != 1)
+            keyName.clear();
+        cache.tables[name] = {keyName};
+        return keyName;
+    }
+
+    // --- Writing through ----------------------------------------------------------------
+
     void requireUpdatable() const
     {
-        if (keyColumn < 0)
+        if (keyColumn() < 0)
             throw DbError(err::NotUpdatable,
                           QStringLiteral("Current Recordset does not support updating."));
+    }
+
+    qint64 keyAt(int row) const
+    {
+        return cells[size_t(row) * size_t(ncols()) + size_t(keyColumn())].i;
     }
 
     // Reads the row with this key from the table again, into the cells of `row`.
     void reloadRow(int row, qint64 key)
     {
         QStringList names;
-        for (const Column &c : columns)
+        for (const Column &c : columns())
             names << jet::quoteIdentifier(c.origin);
-        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                   .arg(names.join(QLatin1String(", ")), jet::quoteIdentifier(table))
-                                   .toUtf8();
-        detail::CachedStatement stmt(handle.get(), sql);
-        sqlite3_bind_int64(stmt, 1, key);
-        const int rc = sqlite3_step(stmt);
+        const QByteArray bytes =
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                .arg(names.join(QLatin1String(", ")), jet::quoteIdentifier(table()))
+                .toUtf8();
+        detail::CachedStatement reload(handle.get(), bytes);
+        sqlite3_bind_int64(reload, 1, key);
+        const int rc = sqlite3_step(reload);
         if (rc == SQLITE_ROW)
-            storeRow(stmt, &cells[size_t(row) * size_t(ncols())]);
+            storeRow(reload, &cells[size_t(row) * size_t(ncols())]);
         else if (rc != SQLITE_DONE)
             detail::raise(handle.get(), rc);
     }
@@ -519,31 +805,38 @@ struct Recordset::Impl
         std::vector<Bound> values;
         QStringList names;
         for (const auto &[col, value] : edits) {
-            names << jet::quoteIdentifier(columns[size_t(col)].origin);
-            values.push_back(toStorage(columns[size_t(col)], value));
+            names << jet::quoteIdentifier(columns()[size_t(col)].origin);
+            values.push_back(toStorage(columns()[size_t(col)], value));
         }
         detail::Handle *h = handle.get();
         if (adding) {
-            QString sql;
+            QString text;
             if (names.isEmpty()) {
-                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(jet::quoteIdentifier(table));
+                text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                           .arg(jet::quoteIdentifier(table()));
             } else {
                 QStringList marks;
                 for (int i = 1; i <= names.size(); ++i)
                     marks << QStringLiteral("?%1").arg(i);
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(jet::quoteIdentifier(table), names.join(QLatin1String(", ")),
-                               marks.join(QLatin1String(", ")));
+                text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(jet::quoteIdentifier(table()), names.join(QLatin1String(", ")),
+                                marks.join(QLatin1String(", ")));
             }
-            detail::CachedStatement stmt(h, sql.toUtf8());
+            detail::beforeWrite(this);
+            detail::CachedStatement insert(h, text.toUtf8());
             for (size_t i = 0; i < values.size(); ++i)
-                bind(stmt, int(i) + 1, values[i]);
-            const int rc = sqlite3_step(stmt);
+                bind(insert, int(i) + 1, values[i]);
+            const int rc = sqlite3_step(insert);
             if (rc != SQLITE_DONE)
                 detail::raise(h, rc);
             const qint64 key = sqlite3_last_insert_rowid(h->db);
+            // The new row goes after every row of the query, those still to be read included.
             cells.resize(cells.size() + size_t(ncols()));
             ++rows;
+            if (!complete) {
+                ++addedTail;
+                readKeys.insert(key);
+            }
             pos = rows - 1;
             adding = false;
             edits.clear();
@@ -552,19 +845,21 @@ struct Recordset::Impl
         }
         if (!hasCurrent())
             noCurrentRow();
-        const qint64 key = cells[size_t(pos) * size_t(ncols()) + size_t(keyColumn)].i;
+        const qint64 key = keyAt(pos);
         QStringList sets;
         for (int i = 0; i < names.size(); ++i)
             sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-        const QByteArray bytes = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                     .arg(jet::quoteIdentifier(table), sets.join(QLatin1String(", ")))
-                                     .arg(names.size() + 1)
-                                     .toUtf8();
-        detail::CachedStatement stmt(h, bytes);
+        const QByteArray bytes =
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                .arg(jet::quoteIdentifier(table()), sets.join(QLatin1String(", ")))
+                .arg(names.size() + 1)
+                .toUtf8();
+        detail::beforeWrite(this);
+        detail::CachedStatement change(h, bytes);
         for (size_t i = 0; i < values.size(); ++i)
-            bind(stmt, int(i) + 1, values[i]);
-        sqlite3_bind_int64(stmt, names.size() + 1, key);
-        const int rc = sqlite3_step(stmt);
+            bind(change, int(i) + 1, values[i]);
+        sqlite3_bind_int64(change, names.size() + 1, key);
+        const int rc = sqlite3_step(change);
         if (rc != SQLITE_DONE)
             detail::raise(h, rc);
         if (sqlite3_changes(h->db) == 0)
@@ -576,7 +871,106 @@ struct Recordset::Impl
     }
 };
 
-Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+namespace {
+
+// The readers whose statement is stepping. SQLite lets a connection write while
+// its own statements read, but such a statement could then see rows it should
+// not (or miss rows moved behind it), and in rollback-journal mode its read lock
+// keeps every other connection from committing. So before any write, and
+// whenever the program goes back to its event loop, each one lets its
+// statement go: a read-only query reads the rest of its rows at once, an
+// updatable one is read again from the start when more rows are asked for.
+std::vector<detail::LiveReader *> &liveReaders()
+{
+    static std::vector<detail::LiveReader *> live;
+    return live;
+}
+
+bool &releasePending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+void releaseAll(detail::LiveReader *except)
+{
+    const std::vector<detail::LiveReader *> live = liveReaders();
+    for (detail::LiveReader *reader : live) {
+        if (reader != except)
+            reader->letGo();
+    }
+}
+
+void releaseWhenIdle()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (releasePending() || !app || QThread::currentThread() != app->thread())
+        return;
+    releasePending() = true;
+    QTimer::singleShot(0, app, [] {
+        releasePending() = false;
+        releaseAll(nullptr);
+    });
+}
+
+void forget(detail::LiveReader *reader)
+{
+    auto &list = liveReaders();
+    list.erase(std::remove(list.begin(), list.end(), reader), list.end());
+}
+
+} // namespace
+
+namespace detail {
+
+void beforeWrite(LiveReader *writer)
+{
+    releaseAll(writer);
+}
+
+} // namespace detail
+
+void Recordset::Impl::markLive()
+{
+    live = true;
+    liveReaders().push_back(this);
+    releaseWhenIdle();
+}
+
+void Recordset::Impl::letGo()
+{
+    if (!live)
+        return;
+    if (!updatable()) {
+        try {
+            readAll();
+        } catch (const DbError &e) {
+            // Raised to this recordset's own caller, at its next read.
+            pendingError = e;
+            complete = false;
+        }
+        return;
+    }
+    sqlite3_reset(stmt);
+    live = false;
+    forget(this);
+}
+
+void Recordset::Impl::releaseStatement()
+{
+    if (live) {
+        live = false;
+        forget(this);
+    }
+    if (stmt) {
+        queryCache(handle.get()).giveBack(sql, stmt);
+        stmt = nullptr;
+    }
+}
+
+Recordset::Recordset()
+    : d(std::make_unique<Impl>())
+{}
 Recordset::~Recordset() = default;
 Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
@@ -587,37 +981,56 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     auto handle = connection.handle();
     if (!handle)
         detail::raiseNotOpen();
+    detail::Handle *h = handle.get();
     auto fresh = std::make_unique<Impl>();
     fresh->handle = handle;
     const QByteArray bytes = jet::translate(sql).sql.toUtf8();
-    detail::Statement stmt(detail::prepare(handle.get(), bytes.constData(), int(bytes.size()), nullptr));
-    if (!stmt.stmt)
-        throw DbError(err::Syntax, QStringLiteral("The query is empty."));
+    fresh->sql.assign(bytes.constData(), size_t(bytes.size()));
+    detail::QueryCache &cache = queryCache(h);
+    detail::QueryCache::Entry &entry = cache.entry(fresh->sql);
+    if (!entry.idle.empty()) {
+        fresh->stmt = entry.idle.back();
+        entry.idle.pop_back();
+    } else {
+        const char *tail = nullptr;
+        fresh->stmt = detail::prepare(h, bytes.constData(), int(bytes.size()), &tail);
+        if (!fresh->stmt)
+            throw DbError(err::Syntax, QStringLiteral("The query is empty."));
+    }
+    std::shared_ptr<const Description> known = entry.description;
     // The first step comes before the columns are described: a schema changed by
     // another connection since the statement was prepared is only seen then.
-    int rc = sqlite3_step(stmt);
-    const int ncols = sqlite3_column_count(stmt);
-    fresh->columns.resize(size_t(ncols));
-    for (int c = 0; c < ncols; ++c) {
-        Column &col = fresh->columns[size_t(c)];
-        auto text = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
-        col.name = text(sqlite3_column_name(stmt, c));
-        col.declType = text(sqlite3_column_decltype(stmt, c));
-        const QString database = text(sqlite3_column_database_name(stmt, c));
-        if (database == QLatin1String("main")) {
-            col.table = text(sqlite3_column_table_name(stmt, c));
-            col.origin = text(sqlite3_column_origin_name(stmt, c));
+    h->functionError = 0;
+    h->nowValid = false;
+    const int rc = sqlite3_step(fresh->stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_finalize(fresh->stmt);
+        fresh->stmt = nullptr;
+        detail::raise(h, rc);
+    }
+    const int version = schemaVersion(h);
+    if (!known || known->schemaVersion != version) {
+        known = Impl::describe(h, fresh->stmt, version);
+        cache.entry(fresh->sql).description = known;
+    }
+    fresh->description = known;
+    fresh->complete = false;
+    if (rc == SQLITE_ROW) {
+        if (fresh->updatable()) {
+            // The rows of the recordset are those the table holds now.
+            const QByteArray last = QStringLiteral("SELECT max(rowid) FROM %1")
+                                        .arg(jet::quoteIdentifier(fresh->table()))
+                                        .toUtf8();
+            detail::CachedStatement top(h, last);
+            if (sqlite3_step(top) == SQLITE_ROW)
+                fresh->maxKey = sqlite3_column_int64(top, 0);
+            fresh->readKeys.insert(sqlite3_column_int64(fresh->stmt, fresh->keyColumn()));
         }
-        describeType(col);
+        fresh->appendRead();
+        fresh->markLive();
+    } else {
+        fresh->finish();
     }
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        fresh->cells.resize(fresh->cells.size() + size_t(ncols));
-        fresh->storeRow(stmt, &fresh->cells[fresh->cells.size() - size_t(ncols)]);
-        ++fresh->rows;
-    }
-    if (rc != SQLITE_DONE)
-        detail::raise(handle.get(), rc);
-    fresh->findTableAndKey();
     fresh->open = true;
     fresh->pos = 0;
     d = std::move(fresh);
@@ -638,6 +1051,7 @@ bool Recordset::eof() const
     d->requireOpen();
     if (d->adding || d->onDeleted)
         return false;
+    d->settleCurrent();
     return d->pos >= d->rows;
 }
 
@@ -646,12 +1060,15 @@ bool Recordset::bof() const
     d->requireOpen();
     if (d->adding || d->onDeleted)
         return false;
+    if (d->rows == 0)
+        d->readUpTo(0);
     return d->pos < 0 || d->rows == 0;
 }
 
 int Recordset::recordCount() const
 {
     d->requireOpen();
+    d->readAll();
     return d->rows;
 }
 
@@ -660,6 +1077,8 @@ int Recordset::absolutePosition() const
     d->requireOpen();
     if (d->adding)
         return -1;
+    d->settlePosition();
+    d->settleCurrent();
     if (d->pos >= d->rows)
         return -3;
     if (d->pos < 0)
@@ -671,6 +1090,7 @@ void Recordset::moveFirst()
 {
     d->requireOpen();
     d->leaveRow();
+    d->readUpTo(0);
     if (d->rows == 0)
         noCurrentRow();
     d->pos = 0;
@@ -680,6 +1100,7 @@ void Recordset::moveLast()
 {
     d->requireOpen();
     d->leaveRow();
+    d->readAll();
     if (d->rows == 0)
         noCurrentRow();
     d->pos = d->rows - 1;
@@ -689,11 +1110,22 @@ void Recordset::moveNext()
 {
     d->requireOpen();
     const bool wasDeleted = d->onDeleted;
-    if (!wasDeleted && d->pos >= d->rows && !d->adding)
-        noCurrentRow();
+    if (!wasDeleted && !d->adding) {
+        d->settleCurrent();
+        if (d->pos >= d->rows)
+            noCurrentRow();
+    }
+    // From a row of the query the next one may still be to read; from a row
+    // added here the next is the following added one.
+    const bool fromRead = wasDeleted ? d->deletedWasRead : !d->adding && d->pos < d->readRows();
     d->leaveRow();
-    if (!wasDeleted)
-        ++d->pos;
+    const int next = wasDeleted ? d->pos : d->pos + 1;
+    if (fromRead) {
+        // Read while standing on the row before, so that the row read becomes the next.
+        d->pos = next - 1;
+        d->readUpTo(next);
+    }
+    d->pos = next;
 }
 
 void Recordset::movePrevious()
@@ -702,6 +1134,7 @@ void Recordset::movePrevious()
     if (!d->onDeleted && d->pos < 0 && !d->adding)
         noCurrentRow();
     d->leaveRow();
+    d->settlePosition();
     --d->pos;
 }
 
@@ -726,7 +1159,7 @@ void Recordset::setField(const QString &name, const Value &value)
     if (!d->adding && !d->hasCurrent())
         noCurrentRow();
     // Converted now, so that a value the column cannot take is refused at once.
-    (void) toStorage(d->columns[size_t(col)], value);
+    (void)toStorage(d->columns()[size_t(col)], value);
     d->edits[col] = value;
 }
 
@@ -767,16 +1200,21 @@ void Recordset::deleteCurrent()
     if (!d->hasCurrent())
         noCurrentRow();
     const int n = d->ncols();
-    const qint64 key = d->cells[size_t(d->pos) * size_t(n) + size_t(d->keyColumn)].i;
+    const qint64 key = d->keyAt(d->pos);
+    detail::Handle *h = d->handle.get();
     const QByteArray sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
-                               .arg(jet::quoteIdentifier(d->table))
+                               .arg(jet::quoteIdentifier(d->table()))
                                .toUtf8();
-    detail::Statement stmt(detail::prepare(d->handle.get(), sql.constData(), int(sql.size()), nullptr));
+    detail::beforeWrite(d.get());
+    detail::CachedStatement stmt(h, sql);
     sqlite3_bind_int64(stmt, 1, key);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE)
-        detail::raise(d->handle.get(), rc);
+        detail::raise(h, rc);
     d->edits.clear();
+    d->deletedWasRead = d->pos < d->readRows();
+    if (!d->deletedWasRead)
+        --d->addedTail;
     auto first = d->cells.begin() + qsizetype(d->pos) * n;
     d->cells.erase(first, first + n);
     --d->rows;
@@ -789,11 +1227,16 @@ void Recordset::find(const QString &criterion, int skipRecords, bool forward)
     const Criterion c = parseCriterion(criterion);
     const int col = d->requireColumn(c.column);
     d->leaveRow();
+    d->settlePosition();
     int row = d->pos;
     if (row < 0)
         row = 0;
     row += forward ? skipRecords : -skipRecords;
-    for (; row >= 0 && row < d->rows; row += forward ? 1 : -1) {
+    for (;; row += forward ? 1 : -1) {
+        if (forward)
+            d->readUpTo(row);
+        if (row < 0 || row >= d->rows)
+            break;
         if (matches(d->cellValue(row, col), c)) {
             d->pos = row;
             return;
@@ -804,7 +1247,7 @@ void Recordset::find(const QString &criterion, int skipRecords, bool forward)
 
 bool Recordset::isUpdatable() const
 {
-    return d->keyColumn >= 0;
+    return d->keyColumn() >= 0;
 }
 
 int Recordset::fieldCount() const
@@ -816,7 +1259,7 @@ QString Recordset::fieldName(int column) const
 {
     if (column < 0 || column >= d->ncols())
         return QString();
-    return d->columns[size_t(column)].name;
+    return d->columns()[size_t(column)].name;
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -826,13 +1269,19 @@ int Recordset::fieldIndex(const QString &name) const
 
 Value Recordset::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= d->rows || column < 0 || column >= d->ncols())
+    if (!d->open || row < 0 || column < 0 || column >= d->ncols())
+        return Value();
+    d->readUpTo(row);
+    if (row >= d->rows)
         return Value();
     return d->cellValue(row, column);
 }
 
 int Recordset::currentRow() const
 {
+    if (!d->open)
+        return -1;
+    d->settlePosition();
     return d->hasCurrent() ? d->pos : -1;
 }
 
@@ -840,6 +1289,8 @@ void Recordset::moveTo(int row)
 {
     d->requireOpen();
     d->leaveRow();
+    d->settlePosition();
+    d->readUpTo(row);
     d->pos = qBound(-1, row, d->rows);
 }
 

@@ -18,15 +18,24 @@ enum CursorType { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, ad
 enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
 enum CommandType { adCmdText = 1 };
 
-// The rows of one query, read at once and held in memory, so that no statement
-// stays open on the file and no reader blocks another connection's write.
+// The rows of one query, read from the statement as they are asked for (a
+// field, a move, a find, the record count) and kept once read, for moving back;
+// opening reads the first row only. No statement holds the file while the
+// program waits or writes: before any write through the layer, and once the
+// program is back in its event loop, a part-read query lets its statement go
+// (a read-only one reads the rest of its rows then, an updatable one is read
+// again from its start when more rows are asked for, skipping those it holds).
+// Its rows stay those of the query when it opened: a row is never repeated,
+// and rows added to the table since, by others, are not among them.
 // A query over a single table (with its key among the columns) can be written
 // through: field assignment, add-new, update and delete go straight to that
-// table, one statement each.
+// table, one statement each; rows added through the recordset come after all
+// its other rows.
 //
 // Positions follow ADO: the end test is true after the last row and for an
 // empty result; the absolute position is 1-based, -2 before the first row and
 // -3 after the last; a field of no current row raises err::NoCurrentRow (3021).
+// An error met while reading a later row is raised by the call that asked for it.
 class Recordset
 {
 public:

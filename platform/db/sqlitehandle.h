@@ -2,14 +2,18 @@
 
 // Internal to the database layer: the open SQLite database behind a Connection.
 
+#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace db::detail {
+
+struct QueryCache;
 
 struct Handle
 {
@@ -21,6 +25,11 @@ struct Handle
     // Statements the recordsets run again and again (insert, reload, update of a
     // row), kept prepared; they hold no lock between uses, being reset after each.
     std::unordered_map<std::string, sqlite3_stmt *> cache;
+    // The recordsets' queries, kept prepared with what they yield (see recordset.cpp).
+    std::shared_ptr<QueryCache> queries;
+    // Now() as read by the statement being run: once per statement, not per row.
+    bool nowValid = false;
+    QByteArray nowText;
 
     ~Handle();
 };
@@ -34,6 +43,19 @@ sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **
 
 void registerFunctions(Handle *handle);
 
+// A recordset whose statement is still stepping through its rows.
+struct LiveReader
+{
+    // Stops stepping, so that the statement holds no lock and sees no write.
+    virtual void letGo() = 0;
+
+protected:
+    ~LiveReader() = default;
+};
+
+// Every stepping statement but the writer's own lets go before a write.
+void beforeWrite(LiveReader *writer = nullptr);
+
 // A statement from the handle's cache, prepared on first use.
 sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql);
 
@@ -41,7 +63,9 @@ sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql);
 struct CachedStatement
 {
     sqlite3_stmt *stmt;
-    CachedStatement(Handle *handle, const QByteArray &sql) : stmt(prepareCached(handle, sql)) {}
+    CachedStatement(Handle *handle, const QByteArray &sql)
+        : stmt(prepareCached(handle, sql))
+    {}
     ~CachedStatement()
     {
         sqlite3_reset(stmt);
@@ -56,7 +80,9 @@ struct CachedStatement
 struct Statement
 {
     sqlite3_stmt *stmt = nullptr;
-    explicit Statement(sqlite3_stmt *s) : stmt(s) {}
+    explicit Statement(sqlite3_stmt *s)
+        : stmt(s)
+    {}
     ~Statement() { sqlite3_finalize(stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;

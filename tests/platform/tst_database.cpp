@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "tests/support/testdb.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -115,6 +116,8 @@ TEST_F(Database, ErrorNumbersTheCallersRelyOn)
         {"SELECT CInt('abc')", err::TypeMismatch},
         {"SELECT Mid('abc', 0, 1)", err::InvalidCall},
         {"CREATE VIEW [Scadenzario] AS SELECT 1", err::Syntax}, // already exists
+        {"SELECT DateDiff('d', '2023-02-29', '2023-03-01')", err::TypeMismatch},
+        {"SELECT DateDiff('d', '2023-02-28 24:00', '2023-03-01')", err::TypeMismatch},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(errorOf([&] { conn.execute(QString::fromUtf8(c.sql)); }), c.number) << c.sql;
@@ -366,6 +369,11 @@ TEST_F(Database, JetFunctions)
         {"SELECT DateDiff('d', Now(), #03/06/2004#) AS r", "1"},
         {"SELECT DateDiff('d', Now(), #03/05/2004#) AS r", "0"},
         {"SELECT DateDiff('d', Now(), #03/01/2004#) AS r", "-4"},
+        // Stored dates are read straight from their text, with or without a time.
+        {"SELECT DateDiff('d', '2024-02-28', '2024-03-01 10:00') AS r", "2"},
+        {"SELECT DateDiff('D', '2023-12-31 23:59:59', '2024-01-01T00:00:00') AS r", "1"},
+        {"SELECT DateDiff('d', '2000-03-01', '1600-03-01') AS r", "-146097"},
+        {"SELECT DateDiff('d', '21/12/2026', '2026-12-22 00:00:00') AS r", "1"},
         {"SELECT Now() AS r", "05/03/2004 23:59:00"},
         {"SELECT count(*) AS r FROM [Elenco Contatti] WHERE Preventivo = False", ""},
     };
@@ -405,4 +413,146 @@ TEST_F(Database, ConnectionsSeeEachOthersWritesAndWaitForLocks)
     EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali] ORDER BY IDCausale"),
                      QStringLiteral("Causale")),
               (QStringList{"Vendita", "x", "Acquisto"}));
+}
+
+TEST_F(Database, NowIsReadOncePerStatement)
+{
+    addContacts({"Alfa", "Beta", "Gamma"});
+    int reads = 0;
+    qz::setClockForTesting([&] {
+        ++reads;
+        return qz::naiveDateTime(QDate(2004, 3, 5), QTime(10, 0).addSecs(reads));
+    });
+    const QStringList first = column(QStringLiteral("SELECT Now() AS r FROM [Elenco Contatti]"),
+                                     QStringLiteral("r"));
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first.count(first[0]), 3);
+    EXPECT_EQ(reads, 1);
+    EXPECT_NE(column(QStringLiteral("SELECT Now() AS r"), QStringLiteral("r")).value(0), first[0]);
+    qz::setClockForTesting({});
+}
+
+// A recordset reads its rows as they are asked for. Writes made meanwhile, through
+// it, another recordset or the connection, neither repeat its rows nor add rows
+// that were not there when it opened; rows added through it come after all others.
+TEST_F(Database, RowsReadAsAskedForStayTheQuerysRows)
+{
+    addContacts({"A", "B", "C", "D", "E"});
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Contatti] ORDER BY RagioneSociale"), conn);
+    EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "A");
+    rs.addNew();
+    rs.setField(QStringLiteral("RagioneSociale"), QStringLiteral("AA"));
+    rs.update();
+    EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "AA");
+    {
+        Recordset other;
+        other.open(QStringLiteral("SELECT * FROM [Elenco Contatti]"), conn);
+        other.addNew();
+        other.setField(QStringLiteral("RagioneSociale"), QStringLiteral("AB"));
+        other.update();
+    }
+    // A row still to be read now sorts before the rows already read: it is not lost.
+    conn.execute(QStringLiteral("UPDATE [Elenco Contatti] SET RagioneSociale = '0D' WHERE RagioneSociale = 'D'"));
+    rs.moveFirst();
+    QStringList names;
+    while (!rs.eof()) {
+        names << rs.field(QStringLiteral("RagioneSociale")).toString();
+        rs.moveNext();
+    }
+    EXPECT_EQ(names, (QStringList{"A", "0D", "B", "C", "E", "AA"}));
+    EXPECT_EQ(rs.recordCount(), 6);
+    rs.moveLast();
+    EXPECT_EQ(rs.absolutePosition(), 6);
+    rs.movePrevious();
+    EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "E");
+
+    // Copying the rows of a table into the same table reads each row once.
+    db.exec(QStringLiteral("INSERT INTO [Elenco Causali] (Causale) VALUES ('Uno'), ('Due'), ('Tre')"));
+    Recordset source;
+    source.open(QStringLiteral("SELECT * FROM [Elenco Causali] ORDER BY IDCausale"), conn);
+    int copied = 0;
+    while (!source.eof()) {
+        Recordset copy;
+        copy.open(QStringLiteral("SELECT * FROM [Elenco Causali]"), conn);
+        copy.addNew();
+        copy.setField(QStringLiteral("Causale"), source.field(QStringLiteral("Causale")).toString() + "2");
+        copy.update();
+        ++copied;
+        source.moveNext();
+    }
+    EXPECT_EQ(copied, 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali] ORDER BY IDCausale"),
+                     QStringLiteral("Causale")),
+              (QStringList{"Uno", "Due", "Tre", "Uno2", "Due2", "Tre2"}));
+
+    // Deleting the only row read so far: the next one is read after it.
+    Recordset first;
+    first.open(QStringLiteral("SELECT * FROM [Elenco Causali] ORDER BY IDCausale"), conn);
+    first.deleteCurrent();
+    first.moveNext();
+    EXPECT_EQ(first.field(QStringLiteral("Causale")).toString(), "Due");
+    EXPECT_EQ(first.recordCount(), 5);
+}
+
+// A recordset left part-read holds no lock: the schema can change, other
+// connections write without waiting, and another program can write once the
+// program is back in its event loop.
+TEST_F(Database, PartReadRecordsetsHoldNoLock)
+{
+    testdb::DeliveredDb rollback;
+    rollback.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    for (const char *name : {"Alfa", "Beta", "Gamma"})
+        rollback.exec(QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('%1')")
+                          .arg(QLatin1String(name)));
+    Connection mine = rollback.connect();
+    Connection other = rollback.connect();
+    other.setBusyTimeout(100);
+    Recordset table, view;
+    table.open(QStringLiteral("SELECT * FROM [Elenco Contatti] ORDER BY IDContatto"), mine);
+    view.open(QStringLiteral("SELECT c.RagioneSociale, d.Numero FROM [Elenco Contatti] c LEFT JOIN "
+                             "[Fatture Dati] d ON d.IDContatto = c.IDContatto ORDER BY c.IDContatto"),
+              mine);
+    mine.execute(QStringLiteral("CREATE TABLE Appoggio (a INT)"));
+    mine.execute(QStringLiteral("DROP TABLE Appoggio"));
+    other.execute(QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Nuovo')"));
+    EXPECT_EQ(table.recordCount(), 3);
+    EXPECT_EQ(view.recordCount(), 3);
+
+    Recordset again;
+    again.open(QStringLiteral("SELECT * FROM [Elenco Contatti] ORDER BY IDContatto"), mine);
+    QCoreApplication::processEvents();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(rollback.path().toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Altro')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(again.recordCount(), 4);
+}
+
+// Queries are kept prepared with what they yield; a schema changed meanwhile,
+// here or by another connection, is seen at the next open.
+TEST_F(Database, KeptQueriesFollowSchemaChanges)
+{
+    const QString sql = QStringLiteral("SELECT * FROM Appoggio");
+    conn.execute(QStringLiteral("CREATE TABLE Appoggio (ID INTEGER PRIMARY KEY, a TEXT)"));
+    Recordset rs;
+    rs.open(sql, conn);
+    EXPECT_TRUE(rs.isUpdatable());
+    EXPECT_EQ(rs.fieldCount(), 2);
+    rs.close();
+    Connection other = db.connect();
+    other.execute(QStringLiteral("ALTER TABLE Appoggio ADD b TEXT"));
+    rs.open(sql, conn);
+    EXPECT_EQ(rs.fieldCount(), 3);
+    rs.addNew();
+    rs.setField(QStringLiteral("b"), QStringLiteral("nuova"));
+    rs.update();
+    rs.close();
+    other.execute(QStringLiteral("DROP TABLE Appoggio"));
+    other.execute(QStringLiteral("CREATE TABLE Appoggio (ID INT, a TEXT)"));
+    rs.open(sql, conn);
+    EXPECT_FALSE(rs.isUpdatable());
+    EXPECT_EQ(rs.recordCount(), 0);
 }

@@ -595,7 +595,9 @@ qint32 Documenti::get_LastTypeDocument()
             set_LastTypeDocument(1);
             valore = 1;
         } else {
-            valore = qint32(qz::val(testo));
+            // Only 1 lists outgoing documents; anything else, a number too
+            // large for a direction included, lists incoming ones.
+            valore = qz::val(testo) == 1 ? Uscita : Ingresso;
         }
     });
     return valore;
@@ -676,6 +678,7 @@ void Documenti::Form_Load()
 void Documenti::resetWindow()
 {
     setInInserimento(false);
+    IDDocumentoMostrato = 0;
     ProprietaDocumento = Uscita;
     for (QLineEdit *box : txtFields)
         box->clear();
@@ -713,6 +716,8 @@ void Documenti::AnnullaInserimento()
         return;
     setInInserimento(false);
     PulisciDocumento();
+    // No document is shown now: the instalments tab holds none either.
+    VX_Container1->setDocumento(0);
 }
 
 void Documenti::AggiungiDocumento()
@@ -762,6 +767,7 @@ void Documenti::AggiungiDocumento()
 void Documenti::PulisciDocumento()
 {
     ErrorMode onError(OnError::Ignore);
+    IDDocumentoMostrato = 0;
     onError.run([&] { PulisciCampi(this); });
     onError.run([&] { VX_Container1->Pulisci(); });
 }
@@ -951,6 +957,18 @@ void Documenti::AggiornaListaDocumenti()
     onError.run([&] { set_LastTypeDocument(ProprietaDocumento); });
 }
 
+void Documenti::MostraDocumento(qint32 IDFattura)
+{
+    ErrorMode onError(OnError::Ignore);
+    onError.run([&] {
+        AdodcDocumenti->setRecordSource(
+            "SELECT Numero, TipoDocumento, RagioneSociale, Data, CAUSALE, Proprietà, IDFattura "
+            "FROM [VistaSuiDocumenti] WHERE [IDFattura] = " +
+            QString::number(IDFattura));
+    });
+    onError.run([&] { AdodcDocumenti->Refresh(); });
+}
+
 qint32 Documenti::IDFatturaCorrente() const
 {
     return AdodcDocumenti->recordset().field(QStringLiteral("IDFattura")).toInt32();
@@ -969,33 +987,27 @@ void Documenti::setInInserimento(bool Inserimento)
 
 void Documenti::StampaDocumento()
 {
-    ErrorMode onError(OnError::Ignore);
     if (InInserimento) {
         Avviso(TerminarePrima);
         return;
     }
-    qint32 id = 0;
-    onError.run([&] {
-        if (AdodcDocumenti->recordset().recordCount() > 0)
-            id = IDFatturaCorrente();
-    });
+    // Only the document shown: after "Annulla" the list's row is not on screen.
+    const qint32 id = txtFields[1]->text().isEmpty() ? 0 : IDDocumentoMostrato;
     ::StampaDocumento(id, this);
 }
 
-// The document is the one of the number in the box, stored in this direction.
+// The document shown, by its id, as printing does: another document may carry
+// the same number. A new document not yet saved has nothing stored to export.
 void Documenti::EsportaDocumento(const QString &Numero, qint32 Formato)
 {
     if (Numero.isEmpty())
         return;
-    const qint32 id =
-        ProprietaDocumento == Ingresso
-            ? get_IDDocumento(Numero, Ingresso, txtFields[2]->text(), txtFields[3]->text())
-            : get_IDDocumento(Numero, Uscita, QString(), QString());
-    if (id == 0) {
+    if (IDDocumentoMostrato == 0) {
         Avviso(QStringLiteral("Documento inesistente!"));
         return;
     }
-    ::EsportaDocumento(id, Formato == 0 ? QStringLiteral("pdf") : QStringLiteral("doc"), this);
+    ::EsportaDocumento(IDDocumentoMostrato,
+                       Formato == 0 ? QStringLiteral("pdf") : QStringLiteral("doc"), this);
 }
 
 void Documenti::InsArticoli()
@@ -1005,13 +1017,9 @@ void Documenti::InsArticoli()
         Avviso(TerminarePrima);
         return;
     }
-    if (AdodcDocumenti->recordset().recordCount() == 0) {
-        Avviso(QStringLiteral("Selezionare un documento!"));
-        return;
-    }
-    qint32 id = 0;
-    onError.run([&] { id = IDFatturaCorrente(); });
-    if (ProprietaDocumento == Ingresso && id == 0) {
+    // The document shown, not a list row whose fields were emptied.
+    const qint32 id = IDDocumentoMostrato;
+    if (id == 0) {
         Avviso(QStringLiteral("Selezionare un documento!"));
         return;
     }

@@ -149,8 +149,16 @@ private:
 
     // documenti_salva.cpp
     void SalvaDocumentoCorrente();
-    bool SalvaDocumento(const QString &Modo);
+    // IDSalvato, when given, receives the IDFattura of the row written.
+    bool SalvaDocumento(const QString &Modo, qint32 *IDSalvato = nullptr);
     void EliminaDocumento();
+    // Whether a new document of this window may not take the number: an
+    // outgoing one that is not a quote when any other such document has it
+    // (exist_NumeroInUscita), and any document when one of the same direction
+    // and counterparty has it (exist_documento).
+    bool NumeroGiaUsato(const QString &Numero);
+    // Lists the document of that id alone, as a search that found it.
+    void MostraDocumento(qint32 IDFattura);
 
     // The list's current row: its IDFattura and Numero; raise when there is none.
     qint32 IDFatturaCorrente() const;
@@ -158,6 +166,10 @@ private:
 
     qint32 ProprietaDocumento = Uscita;
     bool InInserimento = false;
+    // The stored document whose header the fields show: set when a document is
+    // read into them, 0 once they are emptied. Printing, export, the lines
+    // window and the update act on it, never on a row the fields do not show.
+    qint32 IDDocumentoMostrato = 0;
 
     kit::Toolbar *ActiveBar21 = nullptr;
     kit::Panel *vbActiveContainer2 = nullptr;

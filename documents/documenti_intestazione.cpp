@@ -56,6 +56,7 @@ void Documenti::LeggiDocumento()
     Documento doc;
     onError.run(
         [&] { doc = get_Documento(QString(), 0, QString(), QString(), IDFatturaCorrente()); });
+    IDDocumentoMostrato = doc.IDFattura;
     const auto testo = [&](int Index, const QString &valore) {
         onError.run([&] { txtFields[Index]->setText(valore); });
     };
@@ -87,15 +88,16 @@ void Documenti::LeggiDocumento()
     onError.run([&] { set_Preventivo(doc.Preventivo); });
     testo(20, qz::formatCurrency(doc.TotaleFattura, QStringLiteral("#,###.00")));
     onError.run([&] {
-        Totale_text->setText(qz::formatCurrency(
-            get_TotaleIvato(doc.Numero, doc.RagioneSociale, doc.PartitaIVA, doc.Proprieta),
-            QStringLiteral("#,###.00")));
+        // By the id: the number (with name and VAT number) may name another document.
+        Totale_text->setText(
+            qz::formatCurrency(get_TotaleIvatoBYid(doc.IDFattura), QStringLiteral("#,###.00")));
     });
     onError.run([&] { ScegliTesto(ComboStatoDocumento, get_PagamentoStato(doc.Posizione)); });
     onError.run([&] { Check_InvertiSegno->setChecked(!doc.DirezioneContabile); });
 }
 
-// Each item carries the contact's id after the name, pushed out of sight by blanks.
+// Each item shows the contact's name and holds its id as the item's data, so
+// that any name, "~" included, reads back its own contact.
 void Documenti::ElencaContatti()
 {
     ErrorMode onError(OnError::Ignore);
@@ -111,10 +113,8 @@ void Documenti::ElencaContatti()
     onError.run([&] {
         while (!rs.eof()) {
             onError.run([&] {
-                ComboRagioni->addItem(
-                    rs.field(QStringLiteral("RagioneSociale")).toString() +
-                    QString(65, QLatin1Char(' ')) + "~" +
-                    QString::number(rs.field(QStringLiteral("IDContatto")).toInt32()) + "~");
+                ComboRagioni->addItem(rs.field(QStringLiteral("RagioneSociale")).toString(),
+                                      rs.field(QStringLiteral("IDContatto")).toInt32());
             });
             rs.moveNext();
         }
@@ -126,11 +126,12 @@ void Documenti::ElencaContatti()
 void Documenti::ComboRagioni_Click()
 {
     ErrorMode onError(OnError::Ignore);
-    const QStringList parti = ComboRagioni->currentText().split(QLatin1Char('~'));
-    if (parti.size() < 3)
+    bool letto = false;
+    const qint32 IDContatto = ComboRagioni->currentData().toInt(&letto);
+    if (!letto)
         return;
     Contatto c;
-    onError.run([&] { c = get_Contatto(parti.at(1).toInt()); });
+    onError.run([&] { c = get_Contatto(IDContatto); });
     onError.run([&] { txtFields[2]->setText(c.RagioneSociale); });
     onError.run([&] { txtFields[15]->setText(c.Indirizzo); });
     onError.run([&] { txtFields[16]->setText(c.Citta); });
@@ -253,9 +254,7 @@ void Documenti::txtFields_LostFocus(int Index)
     if (!InInserimento)
         return;
     if (Index == 1) {
-        if (!txtFields[1]->text().isEmpty() &&
-            exist_documento(txtFields[1]->text(), ProprietaDocumento, txtFields[2]->text(),
-                            txtFields[3]->text()))
+        if (!txtFields[1]->text().isEmpty() && NumeroGiaUsato(txtFields[1]->text()))
             Avviso(QStringLiteral("Documento già esistente!"));
     } else if (Index == 11) {
         if (const std::optional<QDateTime> ora = OraDigitata(txtFields[11]->text()))

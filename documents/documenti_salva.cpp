@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
+#include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/combobox.h"
 #include "platform/widgets/datacontrol.h"
@@ -48,13 +49,15 @@ void Documenti::SalvaDocumentoCorrente()
             Avviso(QStringLiteral("Manca il numero di documento"));
             return;
         }
-        if (exist_documento(numero, ProprietaDocumento, txtFields[2]->text(),
-                            txtFields[3]->text())) {
+        bool usato = false;
+        onError.run([&] { usato = NumeroGiaUsato(numero); });
+        if (usato) {
             Avviso(QStringLiteral("Documento già esistente!"));
             txtFields[1]->setFocus();
             return;
         }
-        if (!SalvaDocumento(QStringLiteral("Salva"))) {
+        qint32 IDSalvato = 0;
+        if (!SalvaDocumento(QStringLiteral("Salva"), &IDSalvato)) {
             Avviso(QStringLiteral("Documento non salvato"));
             return;
         }
@@ -66,14 +69,19 @@ void Documenti::SalvaDocumentoCorrente()
             kit::Icon::Question, kit::Buttons::YesNo);
         if (risposta != kit::Answer::Yes || !finestra.stillLoaded())
             return;
-        onError.run([&] { CercaDocumento(numero); });
-        if (finestra.stillLoaded())
+        // The lines of the document just written, found by its id: its number
+        // alone may be another document's, or part of one.
+        if (IDDocumentoMostrato != IDSalvato)
+            onError.run([&] { MostraDocumento(IDSalvato); });
+        if (finestra.stillLoaded() && IDDocumentoMostrato == IDSalvato)
             onError.run([&] { InsArticoli(); });
         return;
     }
 
-    // The question names the stored number: with an empty list there is none,
-    // and nothing is asked or written.
+    // The question names the stored number: with no document shown (an empty
+    // list, or fields emptied by "Annulla") nothing is asked or written.
+    if (IDDocumentoMostrato == 0)
+        return;
     QString numero;
     if (!onError.run([&] { numero = NumeroCorrente(); }))
         return;
@@ -88,10 +96,59 @@ void Documenti::SalvaDocumentoCorrente()
         Avviso(QStringLiteral("Documento non aggiornato"));
 }
 
+bool Documenti::NumeroGiaUsato(const QString &Numero)
+{
+    if (ProprietaDocumento == Uscita && !get_Preventivo() && exist_NumeroInUscita(Numero, 0))
+        return true;
+    return exist_documento(Numero, ProprietaDocumento, txtFields[2]->text(), txtFields[3]->text());
+}
+
+namespace {
+
+// The write lock of the database from the number's check to the row's write,
+// so that another copy of the program cannot give a document the same number
+// in between: it waits for this one to finish (or gives up after its lock
+// timeout). Without confirm() the transaction is rolled back.
+class Scrittura
+{
+public:
+    Scrittura() { Connessione.execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION")); }
+    ~Scrittura()
+    {
+        if (!m_confermata) {
+            try {
+                Connessione.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+            } catch (const db::DbError &) {
+            }
+        }
+    }
+    Scrittura(const Scrittura &) = delete;
+    Scrittura &operator=(const Scrittura &) = delete;
+
+    void confirm()
+    {
+        Connessione.execute(QStringLiteral("COMMIT TRANSACTION"));
+        m_confermata = true;
+    }
+
+private:
+    bool m_confermata = false;
+};
+
+// A row written with an id of 0 would belong to no contact, type or causal: it
+// would show in no list and yet hold its number.
+void RichiediId(qint32 Id, const QString &Descrizione)
+{
+    if (Id == 0)
+        throw db::DbError(db::err::Fail, Descrizione + QStringLiteral(": documento non scritto."));
+}
+
+} // namespace
+
 // Modo "Salva" adds a row, "Aggiorna" rewrites the list's current document.
 // True once the row is written; a refusal or a failed write leaves the state
 // and what the user typed as they were.
-bool Documenti::SalvaDocumento(const QString &Modo)
+bool Documenti::SalvaDocumento(const QString &Modo, qint32 *IDSalvato)
 {
     ErrorMode onError(OnError::ReportStop, Modulo, QStringLiteral("Salva Documento"));
     if (txtFields[2]->text().isEmpty()) {
@@ -108,7 +165,10 @@ bool Documenti::SalvaDocumento(const QString &Modo)
         return false;
     }
 
+    const bool nuovo = Modo == QLatin1String("Salva");
     QString numero;
+    qint32 id = 0;
+    bool usato = false;
     const bool scritto = onError.run([&] {
         const QString RagioneSociale = txtFields[2]->text();
         const QString PartitaIVA = txtFields[3]->text();
@@ -126,8 +186,33 @@ bool Documenti::SalvaDocumento(const QString &Modo)
         if (ProprietaDocumento == Uscita)
             set_LastCausale(txtFields[6]->text());
 
+        // Counterparty, type and causal are in their tables before the row is
+        // begun; a missing one stops the save with nothing written.
+        const qint32 IDContatto = get_IDContatto(RagioneSociale, tipoContatto, PartitaIVA);
+        RichiediId(IDContatto, "Il " + tipoContatto.toLower() + " \"" + RagioneSociale +
+                                   "\" non è in anagrafica e non è stato possibile aggiungerlo");
+        const QString tipo = txtFields[4]->text();
+        if (!exist_TipoDocumento(tipo))
+            Aggiungi_Tipodocumento(tipo);
+        const qint32 IDTipoDocumento = Restituisce_IDTipoDocumento(tipo);
+        RichiediId(IDTipoDocumento, "Il tipo di documento \"" + tipo +
+                                        "\" non è in elenco e non è stato possibile aggiungerlo");
+        const QString causale = txtFields[6]->text();
+        if (!exist_Causale(causale))
+            Aggiungi_Causale(causale);
+        const qint32 IDCausale = get_IDCausale(causale);
+        RichiediId(IDCausale, "La causale \"" + causale +
+                                  "\" non è in elenco e non è stato possibile aggiungerla");
+
+        numero = txtFields[1]->text();
+        const bool inUscita = ProprietaDocumento == Uscita && !get_Preventivo();
+        Scrittura scrittura;
         db::Recordset rs;
-        if (Modo == QLatin1String("Salva")) {
+        if (nuovo) {
+            // Checked again under the lock: another program may have taken it.
+            usato = NumeroGiaUsato(numero);
+            if (usato)
+                return;
             rs.open(QStringLiteral("select * from [Fatture Dati]"), Connessione, db::adOpenKeyset,
                     db::adLockOptimistic);
             rs.addNew();
@@ -135,20 +220,24 @@ bool Documenti::SalvaDocumento(const QString &Modo)
             rs.open("Select * FROM [Fatture Dati] WHERE IDFattura = " +
                         QString::number(IDFatturaCorrente()),
                     Connessione, db::adOpenKeyset, db::adLockOptimistic);
+            // A stored invoice renumbered, or a quote made an invoice, must not
+            // take the number of another outgoing invoice.
+            const db::Value preventivo = rs.field(QStringLiteral("Preventivo"));
+            const db::Value registrato = rs.field(QStringLiteral("Numero"));
+            const bool eraPreventivo = !preventivo.isNull() && preventivo.toDouble() != 0;
+            if (inUscita &&
+                (registrato.isNull() || registrato.toString() != numero || eraPreventivo)) {
+                usato =
+                    exist_NumeroInUscita(numero, rs.field(QStringLiteral("IDFattura")).toInt32());
+                if (usato)
+                    return;
+            }
         }
-        numero = txtFields[1]->text();
         rs.setField(QStringLiteral("Numero"), numero);
-        const QString tipo = txtFields[4]->text();
-        if (!exist_TipoDocumento(tipo))
-            Aggiungi_Tipodocumento(tipo);
-        rs.setField(QStringLiteral("IDTipoDocumento"), Restituisce_IDTipoDocumento(tipo));
-        rs.setField(QStringLiteral("IDContatto"),
-                    get_IDContatto(RagioneSociale, tipoContatto, PartitaIVA));
+        rs.setField(QStringLiteral("IDTipoDocumento"), IDTipoDocumento);
+        rs.setField(QStringLiteral("IDContatto"), IDContatto);
         rs.setField(QStringLiteral("Data"), DTPicker_Data_Documento->value());
-        const QString causale = txtFields[6]->text();
-        if (!exist_Causale(causale))
-            Aggiungi_Causale(causale);
-        rs.setField(QStringLiteral("IDCausale"), get_IDCausale(causale));
+        rs.setField(QStringLiteral("IDCausale"), IDCausale);
         rs.setField(QStringLiteral("DataSpedizione"), DTPicker_Data_Spedizione->value());
         rs.setField(QStringLiteral("Corriere"), txtFields[8]->text());
         rs.setField(QStringLiteral("Scadenza"), DTPicker_Data_Scadenza->value());
@@ -166,12 +255,18 @@ bool Documenti::SalvaDocumento(const QString &Modo)
         if (txtFields[12]->text().isEmpty())
             txtFields[12]->setText(QStringLiteral("0"));
         rs.setField(QStringLiteral("Colli"), txtFields[12]->text());
-        std::optional<QDateTime> ora = OraDigitata(txtFields[11]->text());
-        if (!ora) {
-            ora = qz::now();
-            txtFields[11]->setText(qz::formatDate(*ora, QStringLiteral("hh:mm:ss")));
+        // A time of day, on the zero date as every stored time: a date in it
+        // would sort the document before the others of its day.
+        QTime ora;
+        if (const std::optional<QDateTime> digitata = OraDigitata(txtFields[11]->text())) {
+            ora = digitata->time();
+        } else {
+            const QTime adesso = qz::now().time();
+            ora = QTime(adesso.hour(), adesso.minute(), adesso.second());
+            txtFields[11]->setText(
+                qz::formatDate(qz::naiveDateTime(qz::zeroDate(), ora), QStringLiteral("hh:mm:ss")));
         }
-        rs.setField(QStringLiteral("Ora"), *ora);
+        rs.setField(QStringLiteral("Ora"), qz::naiveDateTime(qz::zeroDate(), ora));
         rs.setField(QStringLiteral("Porto"), txtFields[13]->text());
         rs.setField(QStringLiteral("Riferimento"), txtFields[18]->text());
         rs.setField(QStringLiteral("Preventivo"), get_Preventivo() ? 1 : 0);
@@ -191,10 +286,19 @@ bool Documenti::SalvaDocumento(const QString &Modo)
         for (int riga = 1; riga <= 10; ++riga)
             rs.setField(QStringLiteral("Intestazione%1").arg(riga), intestazione.riga(riga));
         rs.update();
+        id = rs.field(QStringLiteral("IDFattura")).toInt32();
         rs.close();
+        scrittura.confirm();
     });
+    if (usato) {
+        Avviso(QStringLiteral("Documento già esistente!"));
+        txtFields[1]->setFocus();
+        return false;
+    }
     if (!scritto)
         return false;
+    if (IDSalvato)
+        *IDSalvato = id;
 
     // The row is written: what follows only shows it, and a failure there
     // does not make the save a failure.
@@ -212,10 +316,12 @@ bool Documenti::SalvaDocumento(const QString &Modo)
     if (!finestra.stillLoaded())
         return true;
     dopo.run([&] {
+        // The row of the document written, by its id: another document of the
+        // list may carry the same number.
         kit::DataRecordset &rs = AdodcDocumenti->recordset();
         if (rs.recordCount() == 0)
             return;
-        rs.find("Numero = '" + Raddoppia_Apici(numero) + "'");
+        rs.find("IDFattura = " + QString::number(id));
         // A document the filters leave out of the list: back to the first row.
         if (rs.eof())
             rs.moveFirst();

@@ -145,6 +145,15 @@ void DocumentiAssociabili::Command_Associa_Click()
     }
 
     const QString &N = m_Numero;
+    // The lines go to the stored document of the number, direction and
+    // supplier shown; when there is none (deleted meanwhile, or the header
+    // no longer names it) there is nothing to copy into, and the user is told.
+    if (get_IDDocumento(N, m_direzione, m_RagioneSociale, m_PartitaIVA) == 0) {
+        SharedForm::ShowPopUpMessage(
+            "Documento " + N + " non trovato: gli articoli non sono stati copiati", 10, 0);
+        accept();
+        return;
+    }
     SharedForm::ShowPopUpMessage("Questa funzione cancella gli articoli in coda del documento " +
                                      N +
                                      " ed appende tutti gli articoli dei documenti selezionati "

@@ -327,28 +327,27 @@ bool exist_documento(QString Numero, qint32 Proprieta, QString RagioneSociale, Q
     return esiste;
 }
 
+bool exist_NumeroInUscita(QString Numero, qint32 IDFatturaEsclusa)
+{
+    ErrorMode onError(OnError::Pass);
+    db::Recordset rs;
+    rs.open("SELECT IDFattura FROM [Fatture Dati] WHERE [Numero] = '" + Raddoppia_Apici(Numero) +
+                "' AND [Proprietà] = '" + get_NomeProprieta(Uscita) +
+                "' AND ([Preventivo] = 0 OR [Preventivo] IS NULL) AND IDFattura <> " +
+                QString::number(IDFatturaEsclusa),
+            Connessione);
+    const bool esiste = rs.recordCount() > 0;
+    rs.close();
+    return esiste;
+}
+
 namespace {
 
-// The sum of one line column over the document; the document is found by its
-// supplier only when incoming. No query runs for a direction other than 0 and 1.
-qz::Currency totaleRighe(ErrorMode &onError, const QString &somma, const QString &Numero,
-                         qint32 Proprieta, const QString &RagioneSociale, const QString &PartitaIVA)
+// The Totale of the sum query; 0 when it is Null or cannot be read.
+qz::Currency sommaRighe(ErrorMode &onError, const QString &sql)
 {
     qz::Currency totale;
-    QString sql;
     db::Recordset rs;
-    onError.run([&] {
-        qint32 id = 0;
-        if (Proprieta == Ingresso)
-            id = get_IDDocumento(Numero, Ingresso, RagioneSociale, PartitaIVA);
-        else if (Proprieta == Uscita)
-            id = get_IDDocumento(Numero, Uscita, QString(), QString());
-        else
-            return;
-        sql = "SELECT sum (" + somma +
-              ") as Totale  FROM [VistaSullePrestazioniInFattura] WHERE IDFattura = " +
-              QString::number(id);
-    });
     onError.run([&] { rs.open(sql, Connessione); });
     onError.run([&] {
         const db::Value v = rs.field("Totale");
@@ -357,6 +356,32 @@ qz::Currency totaleRighe(ErrorMode &onError, const QString &somma, const QString
     });
     rs.close();
     return totale;
+}
+
+QString testoSomma(const QString &somma, qint32 IDFattura)
+{
+    return "SELECT sum (" + somma +
+           ") as Totale  FROM [VistaSullePrestazioniInFattura] WHERE IDFattura = " +
+           QString::number(IDFattura);
+}
+
+// The sum of one line column over the document; the document is found by its
+// supplier only when incoming. No query runs for a direction other than 0 and 1.
+qz::Currency totaleRighe(ErrorMode &onError, const QString &somma, const QString &Numero,
+                         qint32 Proprieta, const QString &RagioneSociale, const QString &PartitaIVA)
+{
+    QString sql;
+    onError.run([&] {
+        qint32 id = 0;
+        if (Proprieta == Ingresso)
+            id = get_IDDocumento(Numero, Ingresso, RagioneSociale, PartitaIVA);
+        else if (Proprieta == Uscita)
+            id = get_IDDocumento(Numero, Uscita, QString(), QString());
+        else
+            return;
+        sql = testoSomma(somma, id);
+    });
+    return sommaRighe(onError, sql);
 }
 
 } // namespace
@@ -373,4 +398,10 @@ qz::Currency get_TotaleNoIva(QString Numero, qint32 Proprieta, QString RagioneSo
 {
     ErrorMode onError(OnError::Ignore);
     return totaleRighe(onError, "Prezzofinalenoiva", Numero, Proprieta, RagioneSociale, PartitaIVA);
+}
+
+qz::Currency get_TotaleIvatoBYid(qint32 IDFattura)
+{
+    ErrorMode onError(OnError::Ignore);
+    return sommaRighe(onError, testoSomma("Prezzofinaleivato", IDFattura));
 }

@@ -89,12 +89,22 @@ bool exist_TipoDocumentoInElenco(db::Recordset &rs, const QString &TipoDocumento
 // number, only by a document of that counterparty.
 bool exist_documento(QString Numero, qint32 Proprieta, QString RagioneSociale, QString PartitaIVA);
 
+// Whether an outgoing document that is not a quote, other than the one of id
+// IDFatturaEsclusa (0: none), has the number, whatever its customer: outgoing
+// invoice numbers are unique. Errors pass to the caller, so that a check that
+// could not run never lets a number through.
+bool exist_NumeroInUscita(QString Numero, qint32 IDFatturaEsclusa);
+
 // Sums of the document's line amounts; 0 without lines, when the document is not
 // found or for a direction other than 0 and 1. Mind the argument orders.
 qz::Currency get_TotaleIvato(QString Numero, QString RagioneSociale, QString PartitaIVA,
                              qint32 Proprieta);
 qz::Currency get_TotaleNoIva(QString Numero, qint32 Proprieta, QString RagioneSociale,
                              QString PartitaIVA);
+
+// The sum of the line amounts with VAT of the document of that id; 0 without
+// lines or on error.
+qz::Currency get_TotaleIvatoBYid(qint32 IDFattura);
 
 // The counterparty's id of a document; 0 when there is no such document.
 qint32 get_IDcontattoFattura(qint32 IDFattura);

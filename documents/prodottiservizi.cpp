@@ -38,8 +38,10 @@ const QString Banda = QStringLiteral("Inserimento");
 const QString CaptionUscita = QStringLiteral("Prodotti/Servizi in uscita");
 const QString CaptionIngresso = QStringLiteral("Prodotti/Servizi in ingresso");
 const QString CaptionGriglia = QStringLiteral("Prodotti e servizi in tutti i documenti");
+// Matches no row whatever the database holds: a placeholder document id could
+// be a real document's.
 const QString NessunaRiga =
-    QStringLiteral("select * from [VistaSullePrestazioniInFattura] where IDFattura = 99999");
+    QStringLiteral("select * from [VistaSullePrestazioniInFattura] where IDFattura = 0 AND 1 = 0");
 const QString TerminareInserimento =
     QStringLiteral("Terminare od annullare l'inserimento corrente!");
 const int LunghezzaMassima = 255;
@@ -592,6 +594,9 @@ void ProdottiServizi::Ricerca_avanzata()
     });
     if (!esiste) {
         Avviso(QStringLiteral("Documento inesistente!"));
+        // The grid holds the lines of no document.
+        onError.run([&] { AdodcProdottiServizi->setRecordSource(NessunaRiga); });
+        onError.run([&] { AdodcProdottiServizi->Refresh(); });
         return;
     }
     onError.run([&] {

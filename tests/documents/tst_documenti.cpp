@@ -4,6 +4,7 @@
 #include "documents/documentiassociabili.h"
 #include "documents/pagamentifrazionati.h"
 #include "documents/prodottiservizi.h"
+#include "documents/stampadocumento.h"
 
 #include "contacts/combocomuni.h"
 #include "core/funzioni.h"
@@ -16,6 +17,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/db/recordset.h"
+#include "platform/report/report.h"
 #include "platform/widgets/combobox.h"
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/datepicker.h"
@@ -23,12 +25,14 @@
 #include "platform/widgets/tabcontrol.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
+#include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -283,8 +289,8 @@ TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
     EXPECT_EQ(impostazione("LastTypeDocument"), "0");
     EXPECT_FALSE(finestra->campo(20)->isHidden());
     ASSERT_EQ(finestra->comboRagioni()->count(), 1);
-    EXPECT_TRUE(
-        finestra->comboRagioni()->itemText(0).startsWith("Verdi" + QString(65, ' ') + "~3~"));
+    EXPECT_EQ(finestra->comboRagioni()->itemText(0), "Verdi");
+    EXPECT_EQ(finestra->comboRagioni()->itemData(0).toInt(), 3);
     clicca("Uscita");
     EXPECT_TRUE(finestra->campo(20)->isHidden());
     EXPECT_EQ(finestra->comboRagioni()->count(), 2);
@@ -297,11 +303,20 @@ TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
     EXPECT_EQ(didascalia(), "Documenti Ingresso (Tutti) : 1/1");
     EXPECT_EQ(tool("Stato_filtro")->listCount(), 4);
 
-    // A stored direction that is not a number lists incoming documents.
+    // A stored direction other than 0 or 1 lists incoming documents, which
+    // then show under "Ingresso" as every other.
+    for (const char *valore : {"abc", "5", "-1", "99999999999", "1e300", "1.5"}) {
+        finestra->Unload();
+        SharedForm::VX_ini_1().writeKey("Preferences", "LastTypeDocument", valore);
+        harness::openWindow(finestra);
+        EXPECT_EQ(finestra->get_ProprietaDocumento(), 0) << valore;
+        EXPECT_EQ(didascalia(), "Documenti Ingresso (Tutti) : 1/1") << valore;
+        EXPECT_EQ(impostazione("LastTypeDocument"), "0") << valore;
+    }
     finestra->Unload();
-    SharedForm::VX_ini_1().writeKey("Preferences", "LastTypeDocument", "abc");
+    SharedForm::VX_ini_1().writeKey("Preferences", "LastTypeDocument", " 1 ");
     harness::openWindow(finestra);
-    EXPECT_EQ(finestra->get_ProprietaDocumento(), 0);
+    EXPECT_EQ(finestra->get_ProprietaDocumento(), 1);
 }
 
 TEST_F(FinestraDocumenti, SearchFindsNumbersNamesAndQuotes)
@@ -387,7 +402,8 @@ TEST_F(FinestraDocumenti, NewOutgoingDocumentIsNumberedSavedAndShown)
     EXPECT_EQ(colonna("0004/2026", "Intestazione1"), "Ditta Srl");
     EXPECT_EQ(colonna("0004/2026", "Intestazione2"), " ");
     EXPECT_EQ(colonna("0004/2026", "IDContatto"), "1");
-    EXPECT_EQ(colonna("0004/2026", "Ora"), "14/03/2026 10:07:00");
+    // "abc" is replaced by the time of the save, stored as a time of day.
+    EXPECT_EQ(colonna("0004/2026", "Ora"), "10:07:00");
     // The new causal joined its catalog and is remembered with the payment.
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Causali] WHERE Causale = 'Servizi'"), 1);
     EXPECT_EQ(impostazione("LastCausale"), "Servizi");
@@ -723,6 +739,339 @@ TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListShowsThe
     EXPECT_EQ(colonna("0004/2026", "Preventivo"), "1");
     EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/3");
     EXPECT_EQ(campo(1), "0003/2026");
+}
+
+// Whatever its customer, type or causal, a document is written with its
+// counterparty, type and causal, or not at all; what was typed stays.
+TEST_F(FinestraDocumenti, ASaveWithoutItsCounterpartyTypeOrCausalWritesNothing)
+{
+    struct Caso
+    {
+        const char *caso;
+        const char *guasto; // SQLite statement run before "Salva"
+        const char *nome, *partitaIVA, *tipo, *causale;
+    };
+    const Caso casi[] = {
+        {"a VAT number longer than the contacts' column", "", "Nuovo Cliente",
+         "IT12345678901234567890123", "Fattura", "Vendita"},
+        {"the contacts refuse the new customer",
+         "CREATE TRIGGER guasto BEFORE INSERT ON [Elenco Contatti] BEGIN "
+         "SELECT RAISE(ABORT, 'disco pieno'); END",
+         "Nuovo Cliente", "IT777", "Fattura", "Vendita"},
+        {"the contacts cannot be read at all",
+         "PRAGMA legacy_alter_table = ON; "
+         "ALTER TABLE [Elenco Contatti] RENAME TO [Contatti altrove]",
+         "Rossi", "IT001", "Fattura", "Vendita"},
+        {"the types refuse the new type",
+         "CREATE TRIGGER guasto BEFORE INSERT ON [Elenco Documenti] BEGIN "
+         "SELECT RAISE(ABORT, 'disco pieno'); END",
+         "Rossi", "IT001", "Parcella", "Vendita"},
+        {"the causals refuse the new causal",
+         "CREATE TRIGGER guasto BEFORE INSERT ON [Elenco Causali] BEGIN "
+         "SELECT RAISE(ABORT, 'disco pieno'); END",
+         "Rossi", "IT001", "Fattura", "Omaggio"},
+    };
+    documenti();
+    apri();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.caso);
+        clicca("Nuovo");
+        finestra->campo(2)->setText(QString::fromUtf8(c.nome));
+        finestra->campo(3)->setText(QString::fromUtf8(c.partitaIVA));
+        finestra->campo(4)->setText(QString::fromUtf8(c.tipo));
+        finestra->campo(6)->setText(QString::fromUtf8(c.causale));
+        finestra->campo(13)->setText("Franco");
+        if (*c.guasto)
+            db.exec(QString::fromUtf8(c.guasto));
+        avvisi.clear();
+        reports.clear();
+        clicca("Salva");
+
+        EXPECT_EQ(avvisi, QStringList{"Documento non salvato"});
+        EXPECT_TRUE(seam.messages.empty());
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_TRUE(reports.last().contains("Salva Documento")) << reports.last().toStdString();
+        EXPECT_TRUE(finestra->inInserimento());
+        EXPECT_EQ(campo(1), "0004/2026");
+        EXPECT_EQ(campo(2), QString::fromUtf8(c.nome));
+        EXPECT_EQ(campo(3), QString::fromUtf8(c.partitaIVA));
+        EXPECT_EQ(campo(13), "Franco");
+        EXPECT_EQ(campo(12), "");
+        EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
+        EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE IDContatto = 0 OR "
+                        "IDTipoDocumento = 0 OR IDCausale = 0"),
+                  0);
+
+        db.exec("DROP TRIGGER IF EXISTS guasto");
+        if (QString::fromUtf8(c.guasto).contains("RENAME"))
+            db.exec("PRAGMA legacy_alter_table = ON; "
+                    "ALTER TABLE [Contatti altrove] RENAME TO [Elenco Contatti]");
+        seam.answer(kit::Answer::Yes);
+        clicca("Annulla");
+        seam.messages.clear();
+    }
+
+    // Mended, the same entry goes through and is listed.
+    clicca("Nuovo");
+    finestra->campo(2)->setText("Rossi");
+    finestra->campo(3)->setText("IT001");
+    finestra->campo(6)->setText("Omaggio");
+    avvisi.clear();
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    EXPECT_EQ(colonna("0004/2026", "IDContatto"), "1");
+    EXPECT_EQ(righe(), 4);
+}
+
+// Yes to "Si desidera caricare gli articoli/servizi ... adesso?" opens the
+// lines of the document just saved, not of one whose number holds its own.
+TEST_F(FinestraDocumenti, YesAfterASaveOpensTheLinesOfTheDocumentJustSaved)
+{
+    struct Caso
+    {
+        const char *caso;
+        const char *direzione;
+        const char *numero;
+        const char *nome;
+        bool preventivo;
+    };
+    const Caso casi[] = {
+        {"an incoming number inside another's", "Ingresso", "7", "Verdi", false},
+        {"an invoice number inside a quote's", "Uscita", "0004/2026", "Rossi", false},
+        {"a quote left out of the invoices listed", "Uscita", "0005/2026", "D'Angelo", true},
+    };
+    documenti();
+    db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Descrizione) VALUES (4, 'Altrui'), "
+            "(5, 'Altrui')");
+    apri();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.caso);
+        clicca(QString::fromUtf8(c.direzione));
+        clicca("Nuovo");
+        finestra->campo(1)->setText(QString::fromUtf8(c.numero));
+        finestra->campo(2)->setText(QString::fromUtf8(c.nome));
+        // Back-dated, so that it comes after the other document in the view's order.
+        finestra->dataDocumento()->setValue(QDate(2026, 1, 1));
+        if (c.preventivo)
+            clicca("Preventivo");
+        seam.answer(kit::Answer::Yes);
+        clicca("Salva");
+        const int nuovo = conta("SELECT max(IDFattura) AS n FROM [Fatture Dati]");
+        EXPECT_EQ(colonna(QString::fromUtf8(c.numero), "IDFattura"), QString::number(nuovo));
+        EXPECT_FALSE(finestra->isLoaded());
+        ASSERT_TRUE(ProdottiServizi::instance().isLoaded());
+        EXPECT_EQ(ProdottiServizi::instance().IDDocumento(), nuovo);
+        EXPECT_EQ(ProdottiServizi::instance().dati()->recordset().recordCount(), 0);
+        harness::openWindow(finestra);
+    }
+}
+
+// Two outgoing documents with one number (stored before numbers were unique):
+// print, export and the computed total each follow the document shown.
+TEST_F(FinestraDocumenti, ASharedOutgoingNumberExportsAndTotalsTheDocumentShown)
+{
+    documenti();
+    doc(6, "0005/2026", "Uscita", 1, "2026-03-05 00:00:00");
+    doc(7, "0005/2026", "Uscita", 2, "2026-03-06 00:00:00");
+    db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Descrizione, Prezzofinaleivato) "
+            "VALUES (6, 'Di Rossi', 50)");
+    harness::copyDeliveredLayouts(QStringLiteral(QUARZEL_LAYOUT_DIR), db.dir());
+    ScriviReportInfoDefault();
+    NomeDSN = QStringLiteral("Quarzel");
+    acceptAnyNotice();
+    apri();
+
+    struct Caso
+    {
+        int id;
+        const char *nome;
+        const char *totale;
+        const char *strumento;
+        const char *file;
+    };
+    const Caso casi[] = {{7, "D'Angelo", ",00", "pdf", "0005_2026.pdf"},
+                         {6, "Rossi", "50,00", "doc", "0005_2026.rtf"}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(finestra->dati()->recordset().field("IDFattura").toInt32(), c.id);
+        EXPECT_EQ(campo(2), QString::fromUtf8(c.nome));
+        EXPECT_EQ(finestra->totaleCalcolato()->text(), c.totale);
+        clicca(QString::fromUtf8(c.strumento));
+        EXPECT_TRUE(QFile::exists(db.dir() + "/Export/" + c.file));
+        report::Report &r = CustomReport();
+        EXPECT_EQ(r.property("ReportHeader", "Mitt1", "Caption").toString(),
+                  QString::fromUtf8(c.nome));
+        EXPECT_EQ(r.dataControl()->source(),
+                  "SELECT * FROM [VistaSullePrestazioniInFattura] WHERE IDFattura = " +
+                      QString::number(c.id));
+        clicca("Successivo");
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+TEST_F(FinestraDocumenti, AContactNameHoldingATildeFillsTheHeaderWithThatContact)
+{
+    documenti();
+    db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto, "
+            "PartitaIVA, Indirizzo, [Città], Provincia, CAP) VALUES "
+            "(4, 'Rossi ~ Bianchi', 'Cliente', 'IT004', 'Via ~7~ 3', 'Lodi', 'LO', '26900')");
+    apri();
+    QStringList voci;
+    for (int i = 0; i < finestra->comboRagioni()->count(); ++i)
+        voci << finestra->comboRagioni()->itemText(i);
+    EXPECT_EQ(voci, QStringList({"D'Angelo", "Rossi", "Rossi ~ Bianchi"}));
+    clicca("Nuovo");
+    scegli(finestra->comboRagioni(), "Rossi ~");
+    EXPECT_EQ(campo(2), "Rossi ~ Bianchi");
+    EXPECT_EQ(campo(3), "IT004");
+    EXPECT_EQ(campo(15), "Via ~7~ 3");
+    EXPECT_EQ(campo(16), "Lodi");
+    EXPECT_EQ(campo(0), "LO");
+    EXPECT_EQ(campo(19), "26900");
+    clicca("Salva");
+    EXPECT_EQ(colonna("0004/2026", "IDContatto"), "4");
+}
+
+// After "Annulla" the fields are empty although the list's row is still a
+// document: nothing acts on it.
+TEST_F(FinestraDocumenti, AfterCancelNoDocumentIsPrintedExportedUpdatedOrOpened)
+{
+    documenti();
+    db.exec("INSERT INTO [Fatture Pagamenti] (IDFattura, ImportoFrazionato, Note) "
+            "VALUES (3, 100, 'rata')");
+    apri();
+    ASSERT_EQ(campo(1), "0003/2026");
+    ASSERT_EQ(finestra->pagamenti()->dati()->recordset().recordCount(), 1);
+    clicca("Nuovo");
+    seam.answer(kit::Answer::Yes);
+    clicca("Annulla");
+    seam.messages.clear();
+    avvisi.clear();
+
+    clicca("Stampa");
+    clicca("Inserimento");
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList(2, "Selezionare un documento!"));
+    EXPECT_TRUE(harness::shownPreviews().isEmpty());
+    EXPECT_TRUE(finestra->isLoaded());
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_EQ(finestra->pagamenti()->documento(), 0);
+    EXPECT_EQ(finestra->pagamenti()->dati()->recordset().recordCount(), 0);
+
+    // A number typed into the empty header names no stored document either.
+    finestra->campo(1)->setText("0003/2026");
+    avvisi.clear();
+    clicca("Stampa");
+    clicca("pdf");
+    EXPECT_EQ(avvisi, QStringList({"Selezionare un documento!", "Documento inesistente!"}));
+    EXPECT_TRUE(harness::shownPreviews().isEmpty());
+    EXPECT_FALSE(QDir(db.dir() + "/Export").exists("0003_2026.pdf"));
+
+    // The next row shown is printed.
+    clicca("Successivo");
+    avvisi.clear();
+    clicca("Stampa");
+    EXPECT_EQ(harness::shownPreviews().size(), 1);
+    harness::closePreviews();
+}
+
+// Two copies of the program on one database: an outgoing invoice number is
+// given once, whatever the customer, even when both save at the same moment.
+TEST_F(FinestraDocumenti, TwoCopiesOfTheProgramCannotGiveTwoInvoicesOneNumber)
+{
+    documenti();
+    db::Connection altroProgramma = db.connect();
+    const auto fatturaAltrui = [&](const QString &numero) {
+        altroProgramma.execute(
+            "INSERT INTO [Fatture Dati] (Numero, [Proprietà], IDContatto, IDTipoDocumento, "
+            "IDCausale, Data, Preventivo) VALUES ('" +
+            numero + "', 'Uscita', 2, 1, 1, '2026-03-14 00:00:00', 0)");
+    };
+    apri();
+
+    // Both copies propose 0004/2026; the other saves first, for another customer.
+    clicca("Nuovo");
+    ASSERT_EQ(campo(1), "0004/2026");
+    fatturaAltrui("0004/2026");
+    scrivi(2, "Rossi");
+    harness::clickOn(finestra->campo(1));
+    harness::clickOn(finestra->campo(8));
+    EXPECT_EQ(avvisi, QStringList{"Documento già esistente!"});
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList(2, "Documento già esistente!"));
+    EXPECT_TRUE(finestra->campo(1)->hasFocus());
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE Numero = '0004/2026'"), 1);
+
+    // The other copy is in the middle of its save of 0005/2026 when this one
+    // saves the same number: this save waits for it and then refuses.
+    finestra->campo(1)->setText("0005/2026");
+    altroProgramma.execute("BEGIN IMMEDIATE TRANSACTION");
+    fatturaAltrui("0005/2026");
+    std::thread conferma([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        altroProgramma.execute("COMMIT TRANSACTION");
+    });
+    avvisi.clear();
+    clicca("Salva");
+    conferma.join();
+    EXPECT_EQ(avvisi, QStringList({"Documento già esistente!", "Documento non salvato"}));
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(campo(2), "Rossi");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE Numero = '0005/2026'"), 1);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+
+    // A number of its own goes through; quotes and incoming documents keep
+    // their numbers per customer and per supplier.
+    finestra->campo(1)->setText("0006/2026");
+    avvisi.clear();
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    clicca("Preventivi");
+    clicca("Nuovo");
+    ASSERT_EQ(campo(1), "PR0007/2026");
+    finestra->campo(1)->setText("PR0004/2026"); // Rossi's quote has it
+    finestra->campo(2)->setText("D'Angelo");
+    avvisi.clear();
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE Numero = 'PR0004/2026'"), 2);
+}
+
+TEST_F(FinestraDocumenti, AnInvoiceRenumberedOrMadeFromAQuoteCannotTakeAnotherInvoicesNumber)
+{
+    documenti();
+    apri();
+    harness::pressGridKey(finestra->griglia(), Qt::Key_Down, 2);
+    ASSERT_EQ(campo(1), "0001/2026");
+    finestra->campo(1)->setText("0002/2026"); // D'Angelo's invoice
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({"Documento già esistente!", "Documento non aggiornato"}));
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati] WHERE Numero = '0002/2026'"), 1);
+    EXPECT_EQ(campo(1), "0002/2026");
+
+    // The quote PR0004/2026 made an invoice with the number 0003/2026 is refused too.
+    clicca("Preventivi");
+    ASSERT_EQ(campo(1), "PR0004/2026");
+    finestra->campo(1)->setText("0003/2026");
+    clicca("Preventivo");
+    finestra->campo(4)->setText("Fattura");
+    avvisi.clear();
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({"Documento già esistente!", "Documento non aggiornato"}));
+    EXPECT_EQ(colonna("PR0004/2026", "Preventivo"), "1");
+
+    // An update that keeps its number is written as before.
+    clicca("Preventivi");
+    harness::pressGridKey(finestra->griglia(), Qt::Key_Down, 2);
+    scrivi(8, "Bartolini");
+    avvisi.clear();
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, "Documento aggiornato"}));
+    EXPECT_EQ(colonna("0001/2026", "Corriere"), "Bartolini");
 }
 
 } // namespace

@@ -235,4 +235,23 @@ TEST_F(DialogoDocumenti, ACopyThatFailsLeavesTheLinesAsTheyWere)
     EXPECT_EQ(righe(20), righe(21) + righe(22));
 }
 
+TEST_F(DialogoDocumenti, AssociaWithNoReceivingDocumentSaysWhyAndCopiesNothing)
+{
+    const QStringList vecchie = righe(20);
+    seam.answer(kit::Answer::Yes);
+    esegui("", [this](DocumentiAssociabili &d) {
+        clicca(d, "0003/2004");
+        // Meanwhile another copy of the program deletes the document shown.
+        db.exec("DELETE FROM [Fatture Dati] WHERE IDFattura = 20");
+        d.pulsanteAssocia()->click();
+    });
+    EXPECT_EQ(riferimento, "0003/2004");
+    EXPECT_EQ(avvisi,
+              QStringList{"Documento 0001/2004 non trovato: gli articoli non sono stati copiati"});
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_EQ(righe(20), vecchie);
+    EXPECT_TRUE(righe(0).isEmpty());
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
 } // namespace

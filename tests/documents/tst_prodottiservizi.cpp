@@ -229,6 +229,25 @@ TEST_F(FinestraProdotti, AnotherDocumentNumberThatNoLongerExists)
     EXPECT_EQ(finestra->griglia()->caption(), "Elenco articoli del documento : 0003/2004 Rossi");
 }
 
+TEST_F(FinestraProdotti, ADocumentThatDoesNotExistListsTheLinesOfNoOtherDocument)
+{
+    // Ids a placeholder query could pick: every one of them a real document with lines.
+    db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], IDContatto, "
+            "IDTipoDocumento, IDCausale) VALUES (99999, 'X-1', 'Uscita', 1, 1, 1), "
+            "(9999, 'X-2', 'Uscita', 1, 1, 1), (0, 'X-3', 'Uscita', 1, 1, 1)");
+    db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Descrizione) VALUES "
+            "(99999, 'Altrui 1'), (9999, 'Altrui 2'), (0, 'Altrui 3')");
+    apri(998);
+    EXPECT_EQ(avvisi, QStringList{"Documento inesistente!"});
+    EXPECT_EQ(righe(), 0);
+    EXPECT_EQ(testo(0), "");
+    // "Elimina" finds nothing to delete of another document.
+    clicca("Elimina");
+    EXPECT_EQ(avvisi.last(), "Non c'è nulla da eliminare!");
+    for (int id : {99999, 9999, 0})
+        EXPECT_EQ(righeDelDocumento(id), 1) << id;
+}
+
 struct Avanti
 {
     const char *P, *S, *Q, *A;

@@ -15,10 +15,17 @@ QString VistaSuiDocumenti()
     }.join(QString());
 }
 
+// The days to the due date are held within the 16-bit range, so that a
+// mistyped far year shows its days as 32767 instead of failing the whole
+// schedule (one DateDiff, bounded by SQLite's two-argument min and max). The
+// amount is the typed total, or else the document's lines with VAT, signed:
+// the documents window leaves the typed total empty on outgoing documents.
 QString Scadenzario_Documenti()
 {
     return QStringList{
-        QStringLiteral("CREATE VIEW Scadenzario_Documenti AS SELECT Numero, RagioneSociale, Data, Scadenza, CInt(DateDiff('d',Now(),Scadenza)) AS [GG mancanti], TotaleFattura, TipoDocumento, Pagamento, Posizione, Proprietà"),
+        QStringLiteral("CREATE VIEW Scadenzario_Documenti AS SELECT Numero, RagioneSociale, Data, Scadenza, CInt(max(-32768, min(32767, DateDiff('d',Now(),Scadenza)))) AS [GG mancanti], "),
+        QStringLiteral("IIf(TotaleFattura <> 0, TotaleFattura, IIf(DirezioneContabile Is Null, 1, DirezioneContabile) * (SELECT IIf(Sum(Prezzofinaleivato) Is Null, 0, Sum(Prezzofinaleivato)) FROM [Fatture Prestazioni] WHERE [Fatture Prestazioni].IDFattura = VistaSuiDocumenti.IDFattura)) AS TotaleFattura, "),
+        QStringLiteral("TipoDocumento, Pagamento, Posizione, Proprietà"),
         QStringLiteral(" FROM VistaSuiDocumenti"),
         QStringLiteral(" ORDER BY Scadenza;")
     }.join(QString());
@@ -32,12 +39,14 @@ QString VistaSullePrestazioniInFattura()
     }.join(QString());
 }
 
+// The VAT views take every line that is not zero (a discount line below zero
+// lowers its side) and leave quotes out: a quote is not a taxable operation.
 QString IVA_Documenti_Articoli_Ingresso()
 {
     return QStringList{
         QStringLiteral("CREATE VIEW IVA_Documenti_Articoli_Ingresso AS SELECT Numero, Codice, Data, PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, 'Iva a credito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in ingresso tramite documento' AS Provenienza, DirezioneContabile"),
         QStringLiteral(" FROM VistaSullePrestazioniInFattura"),
-        QStringLiteral(" WHERE (((Prezzofinaleivato)>0) AND ((Proprietà)='Ingresso')) ORDER BY Data DESC;")
+        QStringLiteral(" WHERE (((Prezzofinaleivato)<>0) AND ((Proprietà)='Ingresso') AND (IDFattura Not In (SELECT IDFattura FROM [Fatture Dati] WHERE Preventivo = 1))) ORDER BY Data DESC;")
     }.join(QString());
 }
 
@@ -46,7 +55,7 @@ QString IVA_Documenti_Articoli_Uscita()
     return QStringList{
         QStringLiteral("CREATE VIEW IVA_Documenti_Articoli_Uscita AS SELECT Numero, Codice, Data, PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, 'Iva a debito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in uscita tramite documento' AS Provenienza , DirezioneContabile"),
         QStringLiteral(" FROM VistaSullePrestazioniInFattura"),
-        QStringLiteral(" WHERE (((Prezzofinaleivato)>0) AND ((Proprietà)='Uscita')) ORDER BY Data DESC;")
+        QStringLiteral(" WHERE (((Prezzofinaleivato)<>0) AND ((Proprietà)='Uscita') AND (IDFattura Not In (SELECT IDFattura FROM [Fatture Dati] WHERE Preventivo = 1))) ORDER BY Data DESC;")
     }.join(QString());
 }
 

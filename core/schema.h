@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// The statements that create the program's six views, exactly as the program
-// has always run them, in the Jet dialect.
+// The statements that create the program's six views, in the Jet dialect.
 namespace Schema {
 QString VistaSuiDocumenti();
 QString Scadenzario_Documenti();

@@ -147,7 +147,9 @@ void CalcolaIVA_Periodo(const QString &DataInizio, const QString &DataFine, qz::
         }
     });
     onError.run([&] { rs.close(); });
-    Saldo = Credito - Assoluto(Debito);
+    // Debito is signed already (below zero when VAT is owed, above zero when
+    // outgoing credit notes outweigh the invoices): the balance is the plain sum.
+    Saldo = Credito + Debito;
 }
 
 // --- Layouts -----------------------------------------------------------------------------
@@ -211,9 +213,14 @@ void Fatturato1::Detail_Format()
             ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " +
                       C.RagioneSociale);
     });
+    // The direction as the database compared it when it chose the row: without
+    // regard to case, so that "uscita" counts where the VAT statement counts it.
     CodiceProprieta Direzione = Ingresso;
     onError.run([&] {
-        Direzione = get_CodiceProprieta(riga->field(QStringLiteral("Proprietà")).textOrEmpty());
+        if (riga->field(QStringLiteral("Proprietà"))
+                .textOrEmpty()
+                .compare(get_NomeProprieta(Uscita), Qt::CaseInsensitive) == 0)
+            Direzione = Uscita;
     });
 
     qz::Currency N;
@@ -464,9 +471,9 @@ void Iva_Fatturato::PreparaIVA(const QString &Ordine)
         r.field(QStringLiteral("IVADelta"))
             ->setText(qz::formatCurrency(Assoluto(Saldo), FormatoImporti));
         QString esito;
-        if (Assoluto(Credito) > Assoluto(Debito))
+        if (Saldo > qz::Currency())
             esito = QStringLiteral("Totale IVA a credito :");
-        else if (Assoluto(Credito) < Assoluto(Debito))
+        else if (Saldo < qz::Currency())
             esito = QStringLiteral("Totale IVA a debito :");
         else
             esito = QStringLiteral("IVA a pareggio :");
@@ -502,8 +509,14 @@ void Iva_Fatturato::PreparaFatturato(const QString &Ordine)
                                qz::formatDate(d2, FormatoTitolo);
         r.label(QStringLiteral("Data_banco"))->setCaption(titolo);
         r.setCaption(titolo);
+        // As in the VAT statement: quotes are not turnover, and a document of
+        // neither direction (hand-edited data) is in neither statement.
         r.dataControl()->setSource("SELECT * from [Fatture Dati] WHERE [Data] Between " + L1 +
-                                   " And " + L2 + " Order by " + Ordine);
+                                   " And " + L2 +
+                                   " AND ([Proprietà] = 'Ingresso' OR [Proprietà] = 'Uscita')"
+                                   " AND ([Preventivo] <> 1 OR [Preventivo] Is Null)"
+                                   " Order by " +
+                                   Ordine);
     });
 }
 

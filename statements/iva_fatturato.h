@@ -17,7 +17,8 @@ class Toolbar;
 // The VAT position of a period. DataInizio and DataFine are complete date
 // literals ("#mm/dd/yyyy#"). Credito and Debito become the sums of IVA_Storno
 // of the "Iva a credito" and "Iva a debito" lines dated in the period (a side
-// without lines keeps what the caller passed), Saldo = Credito - |Debito|.
+// without lines keeps what the caller passed), Saldo = Credito + Debito (Debito
+// is below zero when VAT is owed).
 // Errors are ignored: the function always returns.
 void CalcolaIVA_Periodo(const QString &DataInizio, const QString &DataFine, qz::Currency &Credito,
                         qz::Currency &Debito, qz::Currency &Saldo);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -43,6 +44,19 @@ std::optional<qint16> Intero16(double Valore)
         arrotondato > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return qint16(arrotondato);
+}
+
+// An answer to "Entro quanti giorni?": a whole number, its sign optional,
+// within the 16-bit range; nullopt for anything else.
+std::optional<qint16> GiorniDellaRisposta(const QString &Risposta)
+{
+    static const QRegularExpression intero(QStringLiteral("^[+-]?[0-9]{1,6}$"));
+    if (!intero.match(Risposta).hasMatch())
+        return std::nullopt;
+    const int valore = Risposta.toInt();
+    if (valore < std::numeric_limits<qint16>::min() || valore > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(valore);
 }
 
 // Basic's Str: a blank stands where a negative number has its sign.
@@ -205,35 +219,43 @@ qint16 Scadenzario::get_GiorniScadenzario() const
             giorni = GiorniPredefiniti;
             return;
         }
-        giorni = Intero16(*numero).value_or(0);
+        giorni = Intero16(*numero).value_or(GiorniPredefiniti);
     });
     return giorni;
 }
 
+// A document with no position yet (Null) is not paid: it is listed as an empty
+// position is.
 void Scadenzario::AggiornaScadenzario(bool Tutti)
 {
     ErrorMode onError(OnError::Ignore);
     const QString W = get_NomeProprieta(ProprietaDocumento);
+    const QString NonSaldato = QStringLiteral(" AND (Posizione <> 'saldata' OR Posizione Is Null)");
     QString sql;
     if (Tutti) {
-        sql = "SELECT * FROM [Scadenzario] WHERE [Proprietà]= '" + W +
-              "' AND Posizione <> 'saldata'" + " ORDER BY [GG mancanti]";
+        sql = "SELECT * FROM [Scadenzario] WHERE [Proprietà]= '" + W + "'" + NonSaldato +
+              " ORDER BY [GG mancanti]";
     } else {
         if (Giorni == 0)
             Giorni = get_GiorniScadenzario();
         const QString T = Str(Giorni);
         setWindowTitle("Scadenzario a:" + T + " giorni da oggi per i documenti in " + W);
         sql = "SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= " + T + " AND [Proprietà]= '" +
-              W + "' AND Posizione <> 'saldata'";
+              W + "'" + NonSaldato;
         if (!get_Scaduti())
             sql += " AND [GG mancanti] > 0";
         sql += " ORDER BY [GG mancanti]";
     }
     onError.run([&] { Scadenzario_Data1->setRecordSource(sql); });
-    onError.run([&] { Scadenzario_Data1->Refresh(); });
+    // A query that fails is reported, and the grid says that it holds no list:
+    // an empty grid under the old count would read as "nothing falls due".
+    ErrorMode onQueryError(OnError::ReportContinue, QStringLiteral("Scadenzario"),
+                           QStringLiteral("AggiornaScadenzario"));
+    const bool letto = onQueryError.run([&] { Scadenzario_Data1->Refresh(); });
     onError.run([&] {
         Scadenzario_DataGrid->setCaption(
-            "Trovati: " + QString::number(Scadenzario_Data1->recordset().recordCount()));
+            letto ? "Trovati: " + QString::number(Scadenzario_Data1->recordset().recordCount())
+                  : QStringLiteral("Scadenzario non disponibile: errore nella lettura"));
     });
     onError.run([&] { Scadenzario_DataGrid->Refresh(); });
 }
@@ -244,24 +266,33 @@ void Scadenzario::StampaScadenzario()
     report::Report &r = Scadenzari::instance().report();
     onError.run([&] { r.dataControl()->setDataSourceName(NomeDSN); });
     onError.run([&] { r.dataControl()->setSource(Scadenzario_Data1->recordSource()); });
-    // Run every time: the rows may have changed since the last preview.
-    onError.run([&] { r.run(); });
+    // Run every time: the rows may have changed since the last preview. A
+    // query that fails is reported and no empty printout is shown.
+    ErrorMode onQueryError(OnError::ReportStop, QStringLiteral("Scadenzario"),
+                           QStringLiteral("StampaScadenzario"));
+    if (!onQueryError.run([&] { r.run(); }))
+        return;
     onError.run([&] { report::showPreview(r, this); });
 }
 
-// An answer beyond the 16-bit range is refused, and the stored days stay.
+// Cancel or an empty answer reloads with the stored days. Any other answer
+// that is not a whole number of days within the 16-bit range is refused with
+// a notice, and the stored days stay.
 void Scadenzario::Aggiorna()
 {
     const QString D = QString::number(get_GiorniScadenzario());
     const kit::LoadGuard finestra(this);
     const QString risposta =
-        kit::inputBox(this, QStringLiteral("Entro quanti giorni?"), QString(), D);
+        kit::inputBox(this, QStringLiteral("Entro quanti giorni?"), QString(), D).trimmed();
     if (!finestra.stillLoaded())
         return;
-    const std::optional<qint16> giorni = Intero16(qz::val(risposta));
+    std::optional<qint16> giorni = 0;
+    if (!risposta.isEmpty())
+        giorni = GiorniDellaRisposta(risposta);
     if (!giorni) {
-        SharedForm::ShowPopUpMessage(
-            QStringLiteral("Il numero di giorni deve essere compreso tra -32768 e 32767!"), 10, 0);
+        SharedForm::ShowPopUpMessage(QStringLiteral("Il numero di giorni deve essere un numero "
+                                                    "intero compreso tra -32768 e 32767!"),
+                                     10, 0);
         return;
     }
     Giorni = *giorni;

@@ -182,18 +182,20 @@ TEST_F(Upgrade, ViewsKeepTheirMeaning)
                    {"Numero", "RagioneSociale", "CAUSALE"}),
               (QStringList{"A-18|Bianchi SpA|Vendita", "A-17|Bianchi SpA|Vendita",
                            "0002/2004|Rossi Srl|Vendita", "0001/2004|Rossi Srl|Vendita"}));
-    // The sign table: credit with the sign, debit with minus the sign; totals <= 0 left out.
+    // The sign table: credit with the sign, debit with minus the sign; zero totals left
+    // out, a line below zero lowers its side.
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [IVA_Partita_non_ordinata] ORDER BY IDFattura"),
                    {"numero", "IVA_Storno", "Tipo_IVA_IO"}),
-              (QStringList{"0001/2004|-22|Iva a debito", "0002/2004|11|Iva a debito",
-                           "A-17|4,4|Iva a credito", "A-18|-2,2|Iva a credito"}));
+              (QStringList{"0001/2004|-22|Iva a debito", "0001/2004|2,2|Iva a debito",
+                           "0002/2004|11|Iva a debito", "A-17|4,4|Iva a credito",
+                           "A-18|-2,2|Iva a credito"}));
     EXPECT_EQ(rows(QStringLiteral(
                        "SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
                        "From IVA_Partita Where IVA_Partita.Data BETWEEN #03/01/2004# And "
                        "#03/31/2004# GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY "
                        "IVA_Partita.Tipo_IVA_IO;"),
                    {"SommaIVA", "Tipo_IVA_IO"}),
-              (QStringList{"2,2|Iva a credito", "-11|Iva a debito"}));
+              (QStringList{"2,2|Iva a credito", "-8,8|Iva a debito"}));
     // Days left: 0 on the due date, negative once past, Null without one.
     qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(18, 30)); });
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"),

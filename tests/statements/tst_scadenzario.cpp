@@ -109,11 +109,12 @@ TEST_F(FinestraScadenzario, OpensOnTheStoredDaysForIncomingDocuments)
         const char *giorni;
         QStringList numeri;
     } casi[] = {
-        {"", "15", {"IN-7", "IN-15"}},
-        {"abc", "15", {"IN-7", "IN-15"}},
-        {"0", "15", {"IN-7", "IN-15"}},
-        {"7", "7", {"IN-7"}},
-        {"6,5", "6", {}}, // halves go to the even integer
+        {"", "15", {"IN-NULL", "IN-7", "IN-15"}},
+        {"abc", "15", {"IN-NULL", "IN-7", "IN-15"}},
+        {"0", "15", {"IN-NULL", "IN-7", "IN-15"}},
+        {"40000", "15", {"IN-NULL", "IN-7", "IN-15"}}, // beyond 16 bits: the default
+        {"7", "7", {"IN-NULL", "IN-7"}},
+        {"6,5", "6", {"IN-NULL"}}, // halves go to the even integer
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.salvato);
@@ -124,8 +125,9 @@ TEST_F(FinestraScadenzario, OpensOnTheStoredDaysForIncomingDocuments)
                                                .arg(c.giorni));
         EXPECT_EQ(finestra->dati()->recordSource(),
                   QStringLiteral("SELECT * FROM [Scadenzario] WHERE [GG mancanti] <=  %1 AND "
-                                 "[Proprietà]= 'Ingresso' AND Posizione <> 'saldata' AND [GG "
-                                 "mancanti] > 0 ORDER BY [GG mancanti]")
+                                 "[Proprietà]= 'Ingresso' AND (Posizione <> 'saldata' OR "
+                                 "Posizione Is Null) AND [GG mancanti] > 0 ORDER BY [GG "
+                                 "mancanti]")
                       .arg(c.giorni));
         EXPECT_EQ(numeri(), c.numeri);
         EXPECT_EQ(caption(), "Trovati: " + QString::number(c.numeri.size()));
@@ -145,13 +147,13 @@ TEST_F(FinestraScadenzario, PastDueAllDueDatesAndTheDirection)
     // Due today or before: listed only with "Scaduti" or "Tutti".
     clicca("Scaduti");
     EXPECT_TRUE(finestra->get_Scaduti());
-    EXPECT_EQ(numeri(), (QStringList{"IN-PAST", "IN-TODAY", "IN-7", "IN-15"}));
-    EXPECT_EQ(caption(), "Trovati: 4");
-
-    // Paid or without a position: never.
-    clicca("Tutti");
-    EXPECT_EQ(numeri(), (QStringList{"IN-PAST", "IN-TODAY", "IN-7", "IN-15", "IN-16"}));
+    EXPECT_EQ(numeri(), (QStringList{"IN-PAST", "IN-TODAY", "IN-NULL", "IN-7", "IN-15"}));
     EXPECT_EQ(caption(), "Trovati: 5");
+
+    // Paid: never. Without a position yet (Null): not paid, so listed.
+    clicca("Tutti");
+    EXPECT_EQ(numeri(), (QStringList{"IN-PAST", "IN-TODAY", "IN-NULL", "IN-7", "IN-15", "IN-16"}));
+    EXPECT_EQ(caption(), "Trovati: 6");
     EXPECT_EQ(finestra->windowTitle(), titolo);
 
     // The direction changes; days and "Scaduti" stay.
@@ -162,30 +164,41 @@ TEST_F(FinestraScadenzario, PastDueAllDueDatesAndTheDirection)
     EXPECT_EQ(numeri(), QStringList{"OUT-2"});
     clicca("Scaduti");
     clicca("Documenti_in_ingresso");
-    EXPECT_EQ(numeri(), (QStringList{"IN-7", "IN-15"}));
+    EXPECT_EQ(numeri(), (QStringList{"IN-NULL", "IN-7", "IN-15"}));
     EXPECT_EQ(finestra->windowTitle(), titolo);
 }
 
 TEST_F(FinestraScadenzario, AggiornaAsksTheDaysAndStoresThem)
 {
     apri();
+    const QString rifiuto =
+        "Il numero di giorni deve essere un numero intero compreso tra -32768 e 32767!";
     const struct
     {
         std::optional<QString> risposta;
         const char *predefinito; // what the box proposes
         const char *salvato;     // the setting afterwards
         QStringList numeri;
+        bool rifiutata; // a notice, and the list as it was
     } casi[] = {
-        {"16", "15", "16", {"IN-7", "IN-15", "IN-16"}},
-        {std::nullopt, "16", "16", {"IN-7", "IN-15", "IN-16"}}, // cancelled: the stored days
-        {"7 giorni", "16", "7", {"IN-7"}},
-        {"abc", "7", "7", {"IN-7"}},
-        {"2.5", "7", "2", {}},
-        {"99999", "2", "2", {}}, // refused
+        {"16", "15", "16", {"IN-NULL", "IN-7", "IN-15", "IN-16"}, false},
+        {std::nullopt, "16", "16", {"IN-NULL", "IN-7", "IN-15", "IN-16"}, false}, // the stored days
+        {"", "16", "16", {"IN-NULL", "IN-7", "IN-15", "IN-16"}, false},
+        {" 7 ", "16", "7", {"IN-NULL", "IN-7"}, false},
+        {"7 giorni", "7", "7", {"IN-NULL", "IN-7"}, true},
+        {"abc", "7", "7", {"IN-NULL", "IN-7"}, true},
+        {"2.5", "7", "7", {"IN-NULL", "IN-7"}, true},
+        {"1e400", "7", "7", {"IN-NULL", "IN-7"}, true},
+        {"32768", "7", "7", {"IN-NULL", "IN-7"}, true},
+        {"-99999", "7", "7", {"IN-NULL", "IN-7"}, true},
+        {"+5", "7", "5", {"IN-NULL"}, false},
+        {"0", "5", "5", {"IN-NULL"}, false}, // reloads with the stored days, stores nothing
+        {"-3", "5", "-3", {}, false},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.risposta.value_or("<annulla>").toStdString());
         seam.inputs.clear();
+        avvisi.clear();
         seam.type(c.risposta);
         clicca("Aggiorna");
         ASSERT_EQ(seam.inputs.size(), 1u);
@@ -193,10 +206,10 @@ TEST_F(FinestraScadenzario, AggiornaAsksTheDaysAndStoresThem)
         EXPECT_EQ(seam.inputs[0].defaultText, c.predefinito);
         EXPECT_EQ(giorniSalvati(), c.salvato);
         EXPECT_EQ(numeri(), c.numeri);
+        EXPECT_EQ(avvisi, c.rifiutata ? QStringList{rifiuto} : QStringList());
     }
-    EXPECT_EQ(avvisi, QStringList{"Il numero di giorni deve essere compreso tra -32768 e 32767!"});
     EXPECT_EQ(finestra->windowTitle(),
-              "Scadenzario a: 2 giorni da oggi per i documenti in Ingresso");
+              "Scadenzario a:-3 giorni da oggi per i documenti in Ingresso");
 }
 
 TEST_F(FinestraScadenzario, StampaPrintsWhatTheGridHolds)
@@ -223,7 +236,7 @@ TEST_F(FinestraScadenzario, StampaPrintsWhatTheGridHolds)
     ASSERT_GE(at, 0);
     EXPECT_EQ(testi.mid(at, 5),
               (QStringList{"IN-PAST - Fornitore Uno", "Ingresso", "01/04/2026", "-3", "1.234,50"}));
-    EXPECT_EQ(testi.filter(" - Fornitore Uno").size(), 5);
+    EXPECT_EQ(testi.filter(" - Fornitore Uno").size(), 6);
     EXPECT_TRUE(testi.contains("Stampato con Quarzel! (www.quarzel.it)"));
 }
 

@@ -1,0 +1,313 @@
+// The figures a business files, on one small set of documents whose expected
+// values are worked out by hand below: the VAT position and the turnover of a
+// period (statement window) and the rows and amounts of the payment schedule.
+// The set holds what real data holds: both directions, a quote, credit notes
+// (sign -1), a discount line, a mistyped far due date, a document whose
+// position was never chosen (Null) and directions stored as "uscita", "" and Null.
+#include "statements/iva_fatturato.h"
+#include "statements/scadenzario.h"
+
+#include "core/globals.h"
+#include "core/sharedform.h"
+#include "core/upgradedb.h"
+#include "platform/base/apppaths.h"
+#include "platform/base/clock.h"
+#include "platform/base/format.h"
+#include "platform/report/reportpreview.h"
+#include "platform/widgets/calendar.h"
+#include "platform/widgets/datacontrol.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/toolbar.h"
+#include "tests/support/harness.h"
+#include "tests/support/reportwindows.h"
+#include "tests/support/windowtest.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate Oggi(2026, 5, 10);
+
+class Prospetti : public harness::WindowTest
+{
+protected:
+    QTemporaryDir programma;
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        qz::setClockForTesting([] { return qz::naiveDateTime(Oggi, QTime(9, 15)); });
+        useProgramDir(programma.path(), "quarzel.ini");
+        QDir(programma.path()).mkdir(QStringLiteral("Export"));
+        NomeDSN = QStringLiteral("Quarzel");
+        UpgradeDB();
+        connectDataControls();
+        acceptAnyNotice();
+
+        db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto) VALUES "
+                "(1, 'Fornitore Uno', 'Fornitore'), (2, 'Cliente Due', 'Cliente');"
+                "INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita');"
+                "INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
+                "VALUES (1, 'Fattura');");
+        // id, number, direction, date, days to the due date from today, position,
+        // typed total, sign, quote; then the lines (without VAT, VAT).
+        // April 2026, incoming:
+        documento(1, "F-1", "'Ingresso'", {2026, 4, 2}, 10, "'non saldata'", 244, 1, 0);
+        riga(1, 200, 44);
+        documento(2, "F-2", "'Ingresso'", {2026, 4, 5}, -2, "NULL", 0, 1, 0);
+        riga(2, 100, 22);
+        riga(2, -10, -2.2); // discount
+        documento(3, "NC-F1", "'Ingresso'", {2026, 4, 8}, 30, "'saldata'", 0, -1, 0);
+        riga(3, 40, 8.8);
+        // April 2026, outgoing (no typed total, as the documents window leaves it):
+        documento(4, "0001/2026", "'Uscita'", {2026, 4, 10}, 5, "'non saldata'", 0, 1, 0);
+        riga(4, 1000, 220);
+        riga(4, -100, -22); // discount
+        documento(5, "0002/2026", "'Uscita'", {2026, 4, 12}, 0, "'parziale'", 0, 1, 0);
+        db.exec("UPDATE [Fatture Dati] SET Scadenza = '2206-05-10 00:00:00' WHERE IDFattura = 5");
+        riga(5, 500, 110);
+        documento(6, "NC0001/2026", "'Uscita'", {2026, 4, 15}, 3, "NULL", 0, -1, 0);
+        riga(6, 300, 66);
+        documento(7, "PR0003/2026", "'Uscita'", {2026, 4, 18}, 7, "'non saldata'", 0, 1, 1);
+        riga(7, 5000, 1100);
+        documento(8, "0004/2026", "'uscita'", {2026, 4, 20}, 8, "'saldata'", 0, 1, 0);
+        riga(8, 50, 11);
+        documento(9, "X-1", "''", {2026, 4, 21}, 9, "'non saldata'", 0, 1, 0);
+        riga(9, 70, 15.4);
+        documento(10, "X-2", "NULL", {2026, 4, 22}, 9, "'non saldata'", 0, 1, 0);
+        riga(10, 80, 17.6);
+        // March 2026: an outgoing credit note outweighs the incoming invoice.
+        documento(11, "NC0000/2026", "'Uscita'", {2026, 3, 10}, 40, "'saldata'", 0, -1, 0);
+        riga(11, 250, 50);
+        documento(12, "F-0", "'Ingresso'", {2026, 3, 12}, 40, "'saldata'", 0, 1, 0);
+        riga(12, 50, 10);
+    }
+
+    void TearDown() override
+    {
+        harness::closePreviews();
+        WindowTest::TearDown();
+        SharedForm::VX_ini_1().setFileName(QString());
+    }
+
+    void documento(int id, const QString &numero, const QString &proprieta, const QDate &data,
+                   int giorni, const QString &posizione, double totale, int segno, int preventivo)
+    {
+        const int contatto = proprieta == "'Ingresso'" ? 1 : 2;
+        db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (IDFattura, Numero, IDTipoDocumento, "
+                               "IDContatto, IDCausale, Data, Scadenza, [Proprietà], Posizione, "
+                               "TotaleFattura, DirezioneContabile, Preventivo) VALUES (%1, '%2', "
+                               "1, %3, 1, '%4 00:00:00', '%5 00:00:00', %6, %7, %8, %9, %10)")
+                    .arg(id)
+                    .arg(numero)
+                    .arg(contatto)
+                    .arg(data.toString("yyyy-MM-dd"), Oggi.addDays(giorni).toString("yyyy-MM-dd"),
+                         proprieta, posizione)
+                    .arg(totale)
+                    .arg(segno)
+                    .arg(preventivo));
+    }
+    // A line: its amount without VAT and its VAT; the amount with VAT is their sum.
+    void riga(int documento, double noIva, double iva)
+    {
+        db.exec(QStringLiteral("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, "
+                               "IVA_calcolata, Prezzofinalenoiva, Prezzofinaleivato) VALUES (%1, "
+                               "'C%1', %2, %3, %4)")
+                    .arg(documento)
+                    .arg(iva)
+                    .arg(noIva)
+                    .arg(noIva + iva));
+    }
+
+    static QStringList testi(const report::Report &r)
+    {
+        QStringList out;
+        if (!r.pages())
+            return out;
+        for (const report::Page &pagina : r.pages()->pages) {
+            for (const report::PageItem &item : pagina.items) {
+                if (item.kind == report::PageItem::Text && !item.text.isEmpty())
+                    out << item.text;
+            }
+        }
+        return out;
+    }
+    static QString dopo(const QStringList &testi, const QString &etichetta)
+    {
+        const qsizetype at = testi.indexOf(etichetta);
+        return at >= 0 && at + 1 < testi.size() ? testi.at(at + 1) : QStringLiteral("<assente>");
+    }
+};
+
+// By hand, April (1-30):
+//   credit  F-1 44 + F-2 (22 - 2,20) + NC-F1 (sign -1) -8,80          =   55,00
+//   debit  -(220 - 22) - 110 + NC0001 (sign -1) 66 - "uscita" 11     = -253,00
+//          (the quote, and the documents of direction "" and Null, are in neither)
+//   balance 55 - 253 = -198: VAT owed
+//   turnover in   200 + (100 - 10) - 40                              =  250,00
+//   turnover out  (1000 - 100) + 500 - 300 + "uscita" 50             = 1150,00
+// March: credit 10, debit +50 (the credit note), balance +60: VAT to recover;
+// turnover in 50, out -250.
+TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
+{
+    auto *finestra = openInNewHost<Iva_Fatturato>();
+    const struct
+    {
+        QDate inizio, fine;
+        const char *credito, *debito, *esito, *saldo;
+        const char *ingresso, *uscita, *risultato;
+    } casi[] = {
+        {{2026, 4, 1},
+         {2026, 4, 30},
+         "55,00",
+         "-253,00",
+         "Totale IVA a debito :",
+         "198,00",
+         "250,00",
+         "1.150,00",
+         "900,00"},
+        {{2026, 3, 1},
+         {2026, 3, 31},
+         "10,00",
+         "50,00",
+         "Totale IVA a credito :",
+         "60,00",
+         "50,00",
+         "-250,00",
+         "-300,00"},
+        {{2026, 3, 1},
+         {2026, 4, 30},
+         "65,00",
+         "-203,00",
+         "Totale IVA a debito :",
+         "138,00",
+         "300,00",
+         "900,00",
+         "600,00"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.inizio.toString().toStdString());
+        finestra->calendario1()->setValue(c.inizio);
+        finestra->calendario2()->setValue(c.fine);
+
+        finestra->set_CalcolaIVA(true);
+        finestra->set_CalcolaFatturato(false);
+        harness::clickTool(finestra->toolbar(), "Stampa");
+        EXPECT_EQ(harness::closePreviews().size(), 1);
+        QStringList t = testi(Iva_1::instance().report());
+        EXPECT_EQ(dopo(t, "IVA a credito"), c.credito);
+        EXPECT_EQ(dopo(t, "IVA a debito"), c.debito);
+        EXPECT_EQ(dopo(t, c.esito), c.saldo);
+        for (const char *assente : {"PR0003/2026", "X-1", "X-2"})
+            EXPECT_TRUE(t.filter(assente).isEmpty()) << assente;
+
+        finestra->set_CalcolaIVA(false);
+        finestra->set_CalcolaFatturato(true);
+        harness::clickTool(finestra->toolbar(), "Stampa");
+        EXPECT_EQ(harness::closePreviews().size(), 1);
+        t = testi(Fatturato1::instance().report());
+        EXPECT_EQ(dopo(t, "Fatture in ingresso"), c.ingresso);
+        EXPECT_EQ(dopo(t, "Fatture in uscita"), c.uscita);
+        EXPECT_EQ(dopo(t, "Risultato"), c.risultato);
+        for (const char *assente : {"PR0003/2026", "X-1", "X-2"})
+            EXPECT_TRUE(t.filter(assente).isEmpty()) << assente;
+    }
+
+    // April's discount lines are listed in the VAT statement, each lowering its side.
+    finestra->calendario1()->setValue(QDate(2026, 4, 1));
+    finestra->calendario2()->setValue(QDate(2026, 4, 30));
+    finestra->set_CalcolaIVA(true);
+    finestra->set_CalcolaFatturato(false);
+    harness::clickTool(finestra->toolbar(), "Stampa");
+    harness::closePreviews();
+    const QStringList t = testi(Iva_1::instance().report());
+    EXPECT_EQ(t.count("0001/2026 - Cliente Due"), 2);
+    EXPECT_EQ(t.count("F-2 - Fornitore Uno"), 2);
+    EXPECT_TRUE(t.contains("22,00"));  // the outgoing discount: -(-22)
+    EXPECT_TRUE(t.contains("-2,20"));  // the incoming discount
+    EXPECT_TRUE(t.contains("-11,00")); // direction "uscita"
+
+    qz::Currency credito, debito, saldo;
+    CalcolaIVA_Periodo("#03/01/2026#", "#03/31/2026#", credito, debito, saldo);
+    EXPECT_EQ(credito, qz::Currency::fromUnits(10));
+    EXPECT_EQ(debito, qz::Currency::fromUnits(50));
+    EXPECT_EQ(saldo, qz::Currency::fromUnits(60));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// By hand, today 10 May 2026. Amount: the typed total, else the lines with VAT
+// times the sign. Not paid: "non saldata", "parziale" and Null.
+//   incoming  F-2  -2 days  (Null)   122 - 12,20             =   109,8
+//             F-1  10 days           typed                   =   244
+//   outgoing  NC0001/2026  3 days (Null)  -(300 + 66)        =  -366
+//             0001/2026    5 days  (1000 + 220) - (100 + 22) =  1098
+//             PR0003/2026  7 days        5000 + 1100         =  6100
+//             0002/2026    due 2206: 65.743 days, shown as 32767;  610
+TEST_F(Prospetti, ScheduleRowsAndAmounts)
+{
+    auto *finestra = openInNewHost<Scadenzario>();
+    const auto righe = [finestra] {
+        QStringList out;
+        const kit::RecordsetModel *m = finestra->griglia()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->cellText(r, 0) + "|" + m->cellText(r, 4) + "|" + m->cellText(r, 5);
+        return out;
+    };
+    const struct
+    {
+        const char *tool;
+        QStringList righe;
+    } casi[] = {
+        {"Documenti_in_ingresso", {"F-1|10|244"}},
+        {"Tutti", {"F-2|-2|109,8", "F-1|10|244"}},
+        {"Documenti_in_uscita", {"NC0001/2026|3|-366", "0001/2026|5|1098", "PR0003/2026|7|6100"}},
+        {"Tutti",
+         {"NC0001/2026|3|-366", "0001/2026|5|1098", "PR0003/2026|7|6100", "0002/2026|32767|610"}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.tool);
+        harness::clickTool(finestra->toolbar(), c.tool);
+        EXPECT_EQ(righe(), c.righe);
+        EXPECT_EQ(finestra->griglia()->caption(), "Trovati: " + QString::number(c.righe.size()));
+    }
+
+    // The printout shows the same amounts.
+    harness::clickTool(finestra->toolbar(), "Stampa");
+    EXPECT_EQ(harness::closePreviews(), QStringList{"Scadenzario"});
+    const QStringList t = testi(Scadenzari::instance().report());
+    const qsizetype at = t.indexOf("0001/2026 - Cliente Due");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(t.mid(at, 5),
+              (QStringList{"0001/2026 - Cliente Due", "Uscita", "10/04/2026", "5", "1.098,00"}));
+    EXPECT_TRUE(t.contains("-366,00"));
+    EXPECT_TRUE(t.contains("32767"));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A query that cannot run (here a due date that is no date) is reported, and
+// the grid does not pass its emptiness off as "nothing falls due".
+TEST_F(Prospetti, AFailingScheduleIsReported)
+{
+    db.exec("UPDATE [Fatture Dati] SET Scadenza = 'non è una data' WHERE IDFattura = 1");
+    auto *finestra = openInNewHost<Scadenzario>();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Scadenzario.AggiornaScadenzario"));
+    EXPECT_EQ(finestra->griglia()->model()->rowCount(), 0);
+    EXPECT_EQ(finestra->griglia()->caption(), "Scadenzario non disponibile: errore nella lettura");
+
+    harness::clickTool(finestra->toolbar(), "Stampa");
+    EXPECT_TRUE(harness::closePreviews().isEmpty());
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[1].contains("Scadenzario.StampaScadenzario"));
+
+    // Mended, the next reload lists again.
+    db.exec("UPDATE [Fatture Dati] SET Scadenza = '2026-05-20 00:00:00' WHERE IDFattura = 1");
+    harness::clickTool(finestra->toolbar(), "Documenti_in_ingresso");
+    EXPECT_EQ(finestra->griglia()->caption(), "Trovati: 1");
+    EXPECT_EQ(reports.size(), 2);
+}
+
+} // namespace

@@ -164,6 +164,11 @@ bool Documenti::SalvaDocumento(const QString &Modo, qint32 *IDSalvato)
         Avviso(QStringLiteral("Indicare il tipo di documento!"));
         return false;
     }
+    // Checked before anything is written; a type already in the catalog stays usable.
+    if (!TipoDocumentoAmmesso(txtFields[4]->text()) && !exist_TipoDocumento(txtFields[4]->text())) {
+        Avviso(AvvisoTipoConVirgola());
+        return false;
+    }
 
     const bool nuovo = Modo == QLatin1String("Salva");
     QString numero;

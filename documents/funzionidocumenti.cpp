@@ -165,10 +165,22 @@ void Aggiungi_Causale(QString Causale)
     });
 }
 
+bool TipoDocumentoAmmesso(const QString &TipoDocumento)
+{
+    return !TipoDocumento.contains(QLatin1Char(','));
+}
+
+QString AvvisoTipoConVirgola()
+{
+    return QStringLiteral("Il nome del tipo di documento non può contenere la virgola!");
+}
+
 void Aggiungi_Tipodocumento(QString TipoDocumento)
 {
     ErrorMode onError(OnError::ReportStop, "Funzioni", "Aggiungi_Tipodocumento");
     onError.run([&] {
+        if (!TipoDocumentoAmmesso(TipoDocumento))
+            throw db::DbError(db::err::InvalidCall, AvvisoTipoConVirgola());
         Connessione.execute("INSERT INTO [Elenco Documenti] ( TipoDocumento ) VALUES ( '" +
                             Raddoppia_Apici(TipoDocumento) + "' )");
     });

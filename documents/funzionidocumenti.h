@@ -72,8 +72,12 @@ Documento get_Documento(QString Numero, qint32 Proprieta, QString RagioneSociale
 
 // The two catalogs grow when a document is saved with a new causal or type; the
 // inserts do not test for an existing row, the callers test first.
+// A new type whose name holds a comma is refused (reported, nothing added): the
+// settings keep the types printed with each layout as a comma list.
 void Aggiungi_Causale(QString Causale);
 void Aggiungi_Tipodocumento(QString TipoDocumento);
+bool TipoDocumentoAmmesso(const QString &TipoDocumento);
+QString AvvisoTipoConVirgola();
 bool exist_TipoDocumento(QString TipoDocumento);
 bool exist_Causale(QString Causale);
 qint32 Restituisce_IDTipoDocumento(QString TipoDocumento);

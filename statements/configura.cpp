@@ -4,6 +4,7 @@
 #include "core/funzioni.h"
 #include "core/funzioni_finestre.h"
 #include "core/sharedform.h"
+#include "documents/costanti.h"
 #include "documents/funzionidocumenti.h"
 #include "documents/stampadocumento.h"
 #include "platform/base/apppaths.h"
@@ -72,13 +73,27 @@ QLineEdit *Casella(QWidget *parent, const QString &nome, const QString &suggerim
 }
 
 // A margin box: its leading number to the nearest integer (halves to even). A
-// value beyond the 16-bit range keeps the stored margin.
+// negative value, or one beyond the 16-bit range, keeps the stored margin.
 std::optional<qint16> MargineDellaCasella(const QString &Testo)
 {
     const double valore = std::nearbyint(qz::leadingNumber(Testo));
-    if (valore < std::numeric_limits<qint16>::min() || valore > std::numeric_limits<qint16>::max())
+    if (valore < 0 || valore > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return qint16(valore);
+}
+
+// The type lists are stored as comma lists: a type whose name holds a comma
+// would be stored as two types, so it can be listed but not associated.
+bool Associabile(const QString &Tipo)
+{
+    return !Tipo.contains(QLatin1Char(','));
+}
+
+void RendiNonAssociabile(QListWidgetItem *Voce)
+{
+    Voce->setFlags(Voce->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+    Voce->setToolTip(QStringLiteral("Un tipo di documento che contiene una virgola non può "
+                                    "essere associato a un report"));
 }
 
 } // namespace
@@ -151,6 +166,12 @@ QWidget *Configura::createOpzioni()
         griglia->addWidget(*r.Elenco, riga, 1);
         ++riga;
     }
+
+    Label_NonAssociabili = new QLabel(pagina);
+    Label_NonAssociabili->setObjectName(QStringLiteral("Label_NonAssociabili"));
+    Label_NonAssociabili->setWordWrap(true);
+    Label_NonAssociabili->setVisible(false);
+    griglia->addWidget(Label_NonAssociabili, riga++, 1);
 
     auto *pulsanti = new QHBoxLayout;
     Command_Default = new QPushButton(QStringLiteral("Default"), pagina);
@@ -277,6 +298,8 @@ void Configura::ScriviReportInfo(bool Reset)
     onError.run(
         [&] { SharedForm::Ini_DeleteKey(QStringLiteral("Stampa"), QStringLiteral("Documento1")); });
     for (int i = 0; i < List_Documento->count(); ++i) {
+        if (!Associabile(List_Documento->item(i)->text()))
+            continue;
         onError.run([&] {
             if (List_Documento->item(i)->isSelected())
                 ScriviDocumentiDefault(TrimBlanks(LeggiDocumentiDefault()) + QLatin1Char(',') +
@@ -321,9 +344,16 @@ void Configura::Form_Load()
         List_Documento->addItems(tipi);
         List_Documento_1->addItems(tipi);
     });
+    QStringList nonAssociabili;
     for (int i = 0; i < List_Documento->count(); ++i) {
         onError.run([&] {
             const QString nome = List_Documento->item(i)->text();
+            if (!Associabile(nome)) {
+                RendiNonAssociabile(List_Documento->item(i));
+                RendiNonAssociabile(List_Documento_1->item(i));
+                nonAssociabili << QLatin1Char('"') + nome + QLatin1Char('"');
+                return;
+            }
             List_Documento->item(i)->setSelected(
                 exist_TipoInReport(QStringLiteral("DocumentoDefault"), nome));
             List_Documento_1->item(i)->setSelected(
@@ -331,12 +361,25 @@ void Configura::Form_Load()
         });
     }
     onError.run([&] {
+        Label_NonAssociabili->setText(
+            QStringLiteral("Non si possono associare a un report i tipi di documento che "
+                           "contengono una virgola: ") +
+            nonAssociabili.join(QStringLiteral(", ")));
+        Label_NonAssociabili->setVisible(!nonAssociabili.isEmpty());
+    });
+    onError.run([&] {
         const RigheIntestazione righe = LeggiIntestazione();
         for (const RigaIntestazione &r : Righe) {
             const QString testo = righe.riga(r.Riga);
             txtField[r.Index]->setText(testo.isEmpty() ? QStringLiteral(" ") : testo);
         }
     });
+    LeggiMarginiEIva();
+}
+
+void Configura::LeggiMarginiEIva()
+{
+    ErrorMode onError(OnError::Ignore, Modulo, QStringLiteral("LeggiMarginiEIva"));
     onError.run([&] {
         const Margini m = LeggiMargini();
         Textsx->setText(QString::number(m.margineSx));
@@ -362,11 +405,17 @@ void Configura::Form_Unload()
                                                             {Textrx, &m.margineDx},
                                                             {Texttop, &m.margineSup},
                                                             {Textbottom, &m.margineInf}};
+        bool rifiutato = false;
         for (const auto &[box, margine] : caselle) {
             if (const std::optional<qint16> valore = MargineDellaCasella(box->text()))
                 *margine = *valore;
+            else
+                rifiutato = true;
         }
         ScriviMargini(m);
+        if (rifiutato)
+            Avviso(QStringLiteral("I margini di stampa devono essere compresi tra 0 e 32767: "
+                                  "resta il margine salvato"));
     });
     onError.run([&] {
         if (const std::optional<float> aliquota = ConvertiSingolo(Text2->text()))
@@ -378,9 +427,15 @@ void Configura::Form_Unload()
 void Configura::Command_Default_Click()
 {
     ErrorMode onError(OnError::Pass, Modulo, QStringLiteral("Command_Default_Click"));
+    // The boxes show the defaults just written, so that closing saves them; the
+    // default layout's list gains "Fattura", as the stored list did.
     onError.run([&] {
         ScriviReportInfo(true);
         LeggiReportInfo();
+        LeggiMarginiEIva();
+        const QString fattura = get_NomeTipoDocumento(Fattura);
+        for (QListWidgetItem *voce : List_Documento->findItems(fattura, Qt::MatchExactly))
+            voce->setSelected(true);
     });
 }
 

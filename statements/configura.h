@@ -52,6 +52,7 @@ public:
     QLineEdit *margineInf() const { return Textbottom; }
     QLineEdit *intestazione(int Index) const { return txtField.at(Index); }
     QPushButton *pulsanteDefault() const { return Command_Default; }
+    QLabel *avvisoNonAssociabili() const { return Label_NonAssociabili; }
     QPushButton *pulsanteCerca() const { return ReportSelect; }
     QPushButton *pulsanteAnteprima() const { return ReportPreview; }
 
@@ -65,6 +66,8 @@ private:
     QWidget *createIntestazioni();
     void createLayout();
 
+    // The margin and VAT boxes from the settings.
+    void LeggiMarginiEIva();
     bool get_ReportSelezionato(qint16 &Index);
     QLineEdit *CasellaPercorso(qint16 Index) const;
     void Command_Default_Click();
@@ -77,6 +80,8 @@ private:
     std::array<QToolButton *, 2> Option_Report{};
     QListWidget *List_Documento = nullptr;
     QListWidget *List_Documento_1 = nullptr;
+    // Shown when some types cannot be associated (their name holds a comma).
+    QLabel *Label_NonAssociabili = nullptr;
     QLineEdit *Text2 = nullptr;
     kit::Panel *VX_Container_1 = nullptr;
     QLineEdit *Textsx = nullptr;

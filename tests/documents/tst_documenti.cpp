@@ -483,6 +483,34 @@ TEST_F(FinestraDocumenti, SaveRefusesMissingFieldsAndKeepsTheEntry)
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
 }
 
+// The settings keep each layout's types as a comma list: a new type must not hold one.
+TEST_F(FinestraDocumenti, ANewTypeWithACommaIsRefusedAnOldOneStillServes)
+{
+    documenti();
+    apri();
+    clicca("Nuovo");
+    finestra->campo(2)->setText("Rossi");
+    finestra->campo(4)->setText("Fattura, pro forma");
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({"Il nome del tipo di documento non può contenere la virgola!",
+                                   "Documento non salvato"}));
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(campo(4), "Fattura, pro forma");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Documenti] WHERE TipoDocumento LIKE '%,%'"),
+              0);
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
+
+    db.exec("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Nota, interna')");
+    finestra->campo(4)->setText("Nota, interna");
+    avvisi.clear();
+    seam.answer(kit::Answer::No);
+    clicca("Salva");
+    EXPECT_FALSE(finestra->inInserimento());
+    EXPECT_EQ(avvisi.value(0), Salvato);
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 6);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(FinestraDocumenti, WhileInsertingOtherDocumentsAreRefused)
 {
     documenti();

@@ -340,6 +340,13 @@ TEST_F(FunzioniDocumentiTest, CatalogsWithAQuote)
     EXPECT_TRUE(exist_Causale("Reso D'Angelo"));
     EXPECT_EQ(get_IDCausale("Reso D'Angelo"), 2);
 
+    // A comma would split the type in the settings' type lists: refused, nothing added.
+    Aggiungi_Tipodocumento("Fattura, pro forma");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("Il nome del tipo di documento non può contenere la virgola!"));
+    EXPECT_FALSE(exist_TipoDocumento("Fattura, pro forma"));
+    reports.clear();
+
     // The database's own comparison ignores case.
     EXPECT_TRUE(exist_TipoDocumento("FATTURA"));
     EXPECT_EQ(Restituisce_IDTipoDocumento("fattura"), 1);

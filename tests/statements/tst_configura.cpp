@@ -202,13 +202,17 @@ TEST_F(FinestraConfigura, ClosingSavesWhatTheWindowHolds)
     altra.Unload();
 }
 
-TEST_F(FinestraConfigura, DefaultWritesTheDefaultsAndReloadsOnlyThePaths)
+TEST_F(FinestraConfigura, DefaultWritesTheDefaultsAndShowsThem)
 {
     scriviIni("Stampa", "DocumentoDefault", ",DDT");
     scriviIni("Stampa", "Documento1", ",Preventivo");
     ScriviMargini({1, 2, 3, 4});
+    ScriviIVA_Default(10);
     apri();
     scrivi(finestra->percorso(16), "/mio.rpx");
+    scrivi(finestra->margineSx(), "77");
+    scrivi(finestra->iva(), "4");
+    scrivi(finestra->intestazione(7), "Ditta Rossi");
 
     QTest::mouseClick(finestra->pulsanteDefault(), Qt::LeftButton);
     QTest::mouseClick(finestra->pulsanteDefault(), Qt::LeftButton);
@@ -218,16 +222,82 @@ TEST_F(FinestraConfigura, DefaultWritesTheDefaultsAndReloadsOnlyThePaths)
     EXPECT_EQ(finestra->percorso(20)->text(), cartella + "FATTURA_modello_1.rpx");
     EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",DDT,Fattura,Fattura"));
     EXPECT_EQ(ini("Stampa", "Documento1"), QStringLiteral(",Preventivo"));
-    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("500"));
-    EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("1000"));
-    EXPECT_EQ(LeggiIVA_Default(), 22.0f);
-    EXPECT_EQ(finestra->margineSx()->text(), QStringLiteral("1"));
+    const float iva = LeggiIVA_Default();
+    // The boxes show the defaults just written; the letterhead has no default.
+    const std::pair<QLineEdit *, const char *> caselle[] = {{finestra->margineSx(), "500"},
+                                                            {finestra->margineDx(), "500"},
+                                                            {finestra->margineSup(), "1000"},
+                                                            {finestra->margineInf(), "1000"}};
+    for (const auto &[box, valore] : caselle)
+        EXPECT_EQ(box->text(), QLatin1String(valore));
+    EXPECT_EQ(iva, 22.0f);
+    EXPECT_EQ(finestra->iva()->text(), TestoSingolo(iva));
+    EXPECT_EQ(finestra->intestazione(7)->text(), QStringLiteral("Ditta Rossi"));
+    EXPECT_EQ(selezionati(finestra->elencoDefault()), QStringList({"DDT", "Fattura"}));
+    EXPECT_EQ(selezionati(finestra->elenco1()), QStringList({"Preventivo"}));
 
-    // Closing then writes the window's own values over the defaults, paths excepted.
+    // Closing saves what the window now shows.
     chiudi();
-    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("1"));
-    EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",DDT"));
+    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("500"));
+    EXPECT_EQ(ini("Stampa", "margineDx"), QStringLiteral("500"));
+    EXPECT_EQ(ini("Stampa", "margineSup"), QStringLiteral("1000"));
+    EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("1000"));
+    EXPECT_EQ(LeggiIVA_Default(), iva);
+    EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",DDT,Fattura"));
+    EXPECT_EQ(ini("Stampa", "Documento1"), QStringLiteral(",Preventivo"));
     EXPECT_EQ(ini("Report_Path", "DocumentoDefault"), cartella + "FATTURA_modello_default.rpx");
+    EXPECT_EQ(ini("Dati_Fattura", "Riga1"), QStringLiteral("Ditta Rossi"));
+    EXPECT_TRUE(avvisi.isEmpty());
+}
+
+TEST_F(FinestraConfigura, NegativeOrOutOfRangeMarginsAreRefused)
+{
+    ScriviMargini({500, 600, 1000, 1100});
+    apri();
+    scrivi(finestra->margineSx(), "-500");
+    scrivi(finestra->margineDx(), "0");
+    scrivi(finestra->margineSup(), "40000");
+    scrivi(finestra->margineInf(), "-0.4"); // rounds to 0: accepted
+    chiudi();
+    EXPECT_EQ(ini("Stampa", "margineSx"), QStringLiteral("500"));
+    EXPECT_EQ(ini("Stampa", "margineDx"), QStringLiteral("0"));
+    EXPECT_EQ(ini("Stampa", "margineSup"), QStringLiteral("1000"));
+    EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("0"));
+    EXPECT_EQ(avvisi, QStringList{"I margini di stampa devono essere compresi tra 0 e 32767: "
+                                  "resta il margine salvato"});
+}
+
+// The type lists are comma lists: a type stored with a comma in its name is
+// listed but cannot be chosen, and the window says why.
+TEST_F(FinestraConfigura, ATypeWithACommaIsListedButCannotBeAssociated)
+{
+    db.exec("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura, pro forma')");
+    scriviIni("Stampa", "DocumentoDefault", ",Fattura, pro forma");
+    apri();
+    EXPECT_FALSE(finestra->avvisoNonAssociabili()->isHidden());
+    EXPECT_TRUE(finestra->avvisoNonAssociabili()->text().contains("\"Fattura, pro forma\""));
+    EXPECT_TRUE(finestra->avvisoNonAssociabili()->text().contains("virgola"));
+    for (QListWidget *elenco : {finestra->elencoDefault(), finestra->elenco1()}) {
+        const QList<QListWidgetItem *> voce =
+            elenco->findItems("Fattura, pro forma", Qt::MatchExactly);
+        ASSERT_EQ(voce.size(), 1);
+        EXPECT_FALSE(voce.front()->flags() & Qt::ItemIsSelectable);
+        EXPECT_FALSE(voce.front()->isSelected());
+    }
+    // "Fattura" is stored as the first part of the comma type: it stays selected.
+    EXPECT_EQ(selezionati(finestra->elencoDefault()), QStringList{"Fattura"});
+
+    clicca(finestra->elencoDefault(), "Fattura, pro forma");
+    clicca(finestra->elenco1(), "Fattura, pro forma");
+    clicca(finestra->elenco1(), "DDT");
+    chiudi();
+    EXPECT_EQ(ini("Stampa", "DocumentoDefault"), QStringLiteral(",Fattura"));
+    EXPECT_EQ(ini("Stampa", "Documento1"), QStringLiteral(",DDT"));
+
+    // Without such a type the window says nothing of it.
+    db.exec("DELETE FROM [Elenco Documenti] WHERE TipoDocumento LIKE '%,%'");
+    finestra->Show();
+    EXPECT_TRUE(finestra->avvisoNonAssociabili()->isHidden());
 }
 
 TEST_F(FinestraConfigura, FileChooserAndPreviewActOnTheChosenRow)

@@ -274,6 +274,7 @@ void Main::createToolbar()
                            QStringLiteral("preferences-system"));
     ActiveBar21->addButton(band, QStringLiteral("Uscita"), QStringLiteral("Uscita"),
                            QStringLiteral("application-exit"));
+    ActiveBar21->setMainToolbar();
     connect(ActiveBar21, &kit::Toolbar::ToolClick, this, &Main::ActiveBar21_ToolClick);
     setMenuWidget(ActiveBar21);
 }

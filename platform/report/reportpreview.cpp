@@ -11,6 +11,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 
 namespace report {
@@ -37,7 +39,22 @@ ReportPreview::ReportPreview(std::shared_ptr<const Pages> pages, const QString &
     createActions();
     m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
     m_view->updatePreview();
-    resize(900, 1000);
+    fitToScreen();
+}
+
+// As tall as the screen's free area allows and at most 900 wide, its frame
+// inside that area too, the page fitted to the width.
+void ReportPreview::fitToScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize size(qMin(900, free.width() - 2 * border), free.height() - title - 2 * border);
+    resize(size.expandedTo(minimumSizeHint()).boundedTo(free.size()));
+    move(free.x() + (free.width() - width()) / 2, free.y() + title + border);
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -46,29 +63,46 @@ void ReportPreview::createActions()
 {
     auto *bar = addToolBar(tr("Anteprima"));
     bar->setMovable(false);
-    auto add = [this, bar](const char *name, const QString &text, const char *icon, auto slot) {
+    auto add = [this, bar](const char *name, const QString &text, const char *icon,
+                           const QList<QKeySequence> &keys, auto slot) {
         QAction *a = bar->addAction(kit::themeIcon(QLatin1String(icon)), text);
         a->setObjectName(QLatin1String(name));
+        a->setShortcuts(keys);
+        if (!keys.isEmpty())
+            a->setToolTip(text + QLatin1String(" (") +
+                          keys.first().toString(QKeySequence::NativeText) + QLatin1Char(')'));
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("first", tr("Prima pagina"), "go-first", [this] { setCurrentPage(1); });
-    add("previous", tr("Pagina precedente"), "go-previous",
+    add("first", tr("Prima pagina"), "go-first", {}, [this] { setCurrentPage(1); });
+    add("previous", tr("Pagina precedente"), "go-previous", {QKeySequence(Qt::Key_PageUp)},
         [this] { setCurrentPage(currentPage() - 1); });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setMinimumWidth(120);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_pageLabel);
-    add("next", tr("Pagina successiva"), "go-next", [this] { setCurrentPage(currentPage() + 1); });
-    add("last", tr("Ultima pagina"), "go-last", [this] { setCurrentPage(pageCount()); });
+    add("next", tr("Pagina successiva"), "go-next", {QKeySequence(Qt::Key_PageDown)},
+        [this] { setCurrentPage(currentPage() + 1); });
+    add("last", tr("Ultima pagina"), "go-last", {}, [this] { setCurrentPage(pageCount()); });
     bar->addSeparator();
-    add("zoomIn", tr("Ingrandisci"), "zoom-in", [this] { m_view->zoomIn(); });
-    add("zoomOut", tr("Riduci"), "zoom-out", [this] { m_view->zoomOut(); });
-    add("fitWidth", tr("Adatta alla larghezza"), "view-page-continuous",
+    add("zoomIn", tr("Ingrandisci"), "zoom-in",
+        {QKeySequence(Qt::Key_Plus), QKeySequence(QKeySequence::ZoomIn)},
+        [this] { m_view->zoomIn(); });
+    add("zoomOut", tr("Riduci"), "zoom-out",
+        {QKeySequence(Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)},
+        [this] { m_view->zoomOut(); });
+    add("fitWidth", tr("Adatta alla larghezza"), "view-page-continuous", {},
         [this] { m_view->fitToWidth(); });
-    add("fitPage", tr("Pagina intera"), "zoom-fit-best", [this] { m_view->fitInView(); });
+    add("fitPage", tr("Pagina intera"), "zoom-fit-best", {}, [this] { m_view->fitInView(); });
     bar->addSeparator();
-    add("print", tr("Stampa..."), "document-print", [this] { print(); });
+    add("print", tr("Stampa..."), "document-print", {QKeySequence(QKeySequence::Print)},
+        [this] { print(); });
+    // Escape closes the preview, as it closes a dialog.
+    auto *close = new QAction(tr("Chiudi"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 }
 
 QAction *ReportPreview::action(const QString &objectName) const

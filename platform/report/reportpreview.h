@@ -38,6 +38,7 @@ public slots:
 
 private:
     void createActions();
+    void fitToScreen();
     void updatePageLabel();
     void paintPages(QPrinter *printer);
 

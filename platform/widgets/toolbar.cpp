@@ -1,13 +1,21 @@
 #include "toolbar.h"
 
 #include "icons.h"
+#include "window.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 namespace kit {
 
@@ -123,6 +131,44 @@ private:
     Tool *m_tool;
 };
 
+QPointer<Toolbar> &theMainToolbar()
+{
+    static QPointer<Toolbar> bar;
+    return bar;
+}
+
+// The letter a text marks with "&" (a doubled "&&" marks none), lower case.
+QChar markedLetter(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+// Where a text's accelerator may go, best first: the first letters of its
+// words, then its other letters and digits.
+QList<int> acceleratorCandidates(const QString &text)
+{
+    QList<int> starts;
+    QList<int> others;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!text[i].isLetterOrNumber())
+            continue;
+        if (i == 0 || !text[i - 1].isLetterOrNumber())
+            starts.append(i);
+        else
+            others.append(i);
+    }
+    return starts + others;
+}
+
 } // namespace
 
 Tool::Tool(Toolbar *toolbar, Kind kind, const QString &band, const QString &name,
@@ -141,14 +187,37 @@ Toolbar *Tool::toolbar() const
     return static_cast<Toolbar *>(parent());
 }
 
+QString Tool::plainText() const
+{
+    // A tool with neither icon nor caption still shows its name.
+    if (m_caption.isEmpty() && m_kind != Kind::Combo && !hasIcon())
+        return m_name;
+    return m_caption;
+}
+
+QString Tool::shownText() const
+{
+    QString text = plainText();
+    if (m_acceleratorAt >= 0 && m_acceleratorAt < text.size())
+        text.insert(m_acceleratorAt, QLatin1Char('&'));
+    return text;
+}
+
+void Tool::setAcceleratorAt(int index)
+{
+    m_acceleratorAt = index;
+    if (m_label)
+        m_label->setText(shownText());
+    updateButton();
+}
+
 void Tool::updateButton()
 {
     auto *button = qobject_cast<QToolButton *>(m_widget);
     if (!button)
         return;
-    // A tool with neither icon nor caption still shows its name.
     const bool iconOnly = m_caption.isEmpty() && !button->icon().isNull();
-    button->setText(m_caption.isEmpty() && !iconOnly ? m_name : m_caption);
+    button->setText(shownText());
     button->setToolButtonStyle(iconOnly                  ? Qt::ToolButtonIconOnly
                                : button->icon().isNull() ? Qt::ToolButtonTextOnly
                                                          : Qt::ToolButtonTextBesideIcon);
@@ -157,9 +226,11 @@ void Tool::updateButton()
 void Tool::setCaption(const QString &caption)
 {
     m_caption = caption;
+    m_acceleratorAt = -1;
     if (m_label)
         m_label->setText(caption);
     updateButton();
+    toolbar()->assignAccelerators();
 }
 
 void Tool::setToolTip(const QString &toolTip)
@@ -308,6 +379,7 @@ Tool *Toolbar::add(Tool::Kind kind, const QString &band, const QString &name,
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         if (!caption.isEmpty()) {
             auto *label = new QLabel(caption, bar);
+            label->setBuddy(combo);
             tool->m_label = label;
             bar->addWidget(label);
         }
@@ -324,10 +396,12 @@ Tool *Toolbar::add(Tool::Kind kind, const QString &band, const QString &name,
         tool->m_widget = button;
         connect(button, &QToolButton::clicked, this, [this, tool] { emit ToolClick(tool); });
     }
+    tool->m_widget->installEventFilter(this);
     tool->setToolTip(toolTip);
     tool->setIcon(iconName);
     tool->updateButton();
     m_tools.append(tool);
+    assignAccelerators();
     return tool;
 }
 
@@ -349,6 +423,187 @@ Tool *Toolbar::addCombo(const QString &band, const QString &name, const QString 
     Tool *tool = add(Tool::Kind::Combo, band, name, caption, QString(), toolTip);
     tool->setWidth(width);
     return tool;
+}
+
+void Toolbar::setMainToolbar()
+{
+    theMainToolbar() = this;
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &Toolbar::focusTools);
+    assignAccelerators();
+}
+
+Toolbar *Toolbar::mainToolbar()
+{
+    return theMainToolbar();
+}
+
+void Toolbar::focusTools()
+{
+    for (Tool *tool : std::as_const(m_tools)) {
+        if (tool->widget()->isVisible() && tool->widget()->isEnabled()) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !isAncestorOf(focus))
+                m_focusBefore = focus;
+            tool->widget()->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+void Toolbar::moveFocus(QWidget *from, int step)
+{
+    const int count = int(m_tools.size());
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (m_tools[i]->widget() == from)
+            at = i;
+    }
+    for (int n = 1; at >= 0 && n < count; ++n) {
+        QWidget *next = m_tools[((at + step * n) % count + count) % count]->widget();
+        if (next->isVisible() && next->isEnabled()) {
+            next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+// On a tool, as on a menu bar: the arrows move along the tools, Enter clicks
+// a button and Escape gives the focus back to where it was before F10.
+bool Toolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *button = qobject_cast<QToolButton *>(watched);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!button || key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        moveFocus(button, key->key() == Qt::Key_Left ? -1 : 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        button->animateClick();
+        return true;
+    case Qt::Key_Escape:
+        if (m_focusBefore && m_focusBefore->isVisible()) {
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+            m_focusBefore.clear();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Toolbar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window's other controls are all there once it is shown.
+    assignAccelerators();
+}
+
+QSet<QChar> Toolbar::acceleratorsTakenAround() const
+{
+    QSet<QChar> taken;
+    // The main toolbar's letters come first: it takes none from the windows.
+    if (mainToolbar() == this)
+        return taken;
+    const auto takeFrom = [&taken](const QString &text) {
+        if (const QChar letter = markedLetter(text); !letter.isNull())
+            taken.insert(letter);
+    };
+    if (Toolbar *main = mainToolbar()) {
+        for (Tool *tool : main->tools())
+            takeFrom(tool->shownText());
+    }
+    QWidget *scope = window();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<Window *>(w)) {
+            scope = w;
+            break;
+        }
+    }
+    for (const QAbstractButton *button : scope->findChildren<QAbstractButton *>()) {
+        if (!isAncestorOf(button))
+            takeFrom(button->text());
+    }
+    for (const QLabel *label : scope->findChildren<QLabel *>()) {
+        if (label->buddy() && !isAncestorOf(label))
+            takeFrom(label->text());
+    }
+    return taken;
+}
+
+void Toolbar::assignAccelerators()
+{
+    QSet<QChar> taken = acceleratorsTakenAround();
+    QList<Tool *> wanting;
+    for (Tool *tool : std::as_const(m_tools)) {
+        const QString text = tool->plainText();
+        if (const QChar own = markedLetter(text); !own.isNull())
+            taken.insert(own);
+        else if (!text.isEmpty())
+            wanting.append(tool);
+    }
+    // The most tools that can have a letter get one (a bipartite matching): a
+    // tool takes the best letter of its own that is free, else one that an
+    // earlier tool can give up for another of its letters, preferably a tool
+    // that would lose no first letter of a word.
+    QList<int> chosen(wanting.size(), -1);
+    QHash<QChar, int> owner;
+    const auto startsWord = [&](int w) {
+        const QString text = wanting[w]->plainText();
+        const int at = chosen[w];
+        return at == 0 || (at > 0 && !text[at - 1].isLetterOrNumber());
+    };
+    std::function<bool(int, QSet<QChar> &)> place = [&](int w, QSet<QChar> &seen) {
+        const QString text = wanting[w]->plainText();
+        const QList<int> candidates = acceleratorCandidates(text);
+        const auto take = [&](int at) {
+            owner[text[at].toLower()] = w;
+            chosen[w] = at;
+            return true;
+        };
+        for (int at : candidates) {
+            const QChar letter = text[at].toLower();
+            if (!taken.contains(letter) && !seen.contains(letter) && !owner.contains(letter))
+                return take(at);
+        }
+        QList<int> held;
+        for (int at : candidates) {
+            const QChar letter = text[at].toLower();
+            if (!taken.contains(letter) && owner.contains(letter))
+                held.append(at);
+        }
+        std::stable_sort(held.begin(), held.end(), [&](int a, int b) {
+            return !startsWord(owner.value(text[a].toLower())) &&
+                   startsWord(owner.value(text[b].toLower()));
+        });
+        for (int at : held) {
+            const QChar letter = text[at].toLower();
+            if (seen.contains(letter))
+                continue;
+            seen.insert(letter);
+            if (place(owner.value(letter), seen))
+                return take(at);
+        }
+        return false;
+    };
+    for (int w = 0; w < wanting.size(); ++w) {
+        QSet<QChar> seen;
+        place(w, seen);
+    }
+    for (Tool *tool : std::as_const(m_tools)) {
+        const int w = int(wanting.indexOf(tool));
+        const int at = w >= 0 ? chosen[w] : -1;
+        if (at != tool->m_acceleratorAt)
+            tool->setAcceleratorAt(at);
+    }
 }
 
 Tool *Toolbar::tool(const QString &name) const

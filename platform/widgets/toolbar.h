@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -56,17 +57,25 @@ public:
     // The button or combo box on screen.
     QWidget *widget() const { return m_widget; }
 
+    // The text on screen: the caption (the name for a tool with neither icon
+    // nor caption), with its Alt+letter marked by "&".
+    QString shownText() const;
+
 private:
     friend class Toolbar;
     Tool(Toolbar *toolbar, Kind kind, const QString &band, const QString &name,
          const QString &caption);
     void updateButton();
+    // The caption, or the name that stands in for it; "" for an icon-only tool.
+    QString plainText() const;
+    void setAcceleratorAt(int index);
 
     Kind m_kind;
     QString m_band;
     QString m_name;
     QString m_caption;
     bool m_checked = false;
+    int m_acceleratorAt = -1; // index in plainText() of the letter marked
     QWidget *m_widget = nullptr;
     QLabel *m_label = nullptr;
 };
@@ -97,6 +106,17 @@ public:
     Tool *tool(const QString &band, const QString &name) const;
     QList<Tool *> tools() const { return m_tools; }
 
+    // The main window's toolbar: F10 puts the focus on its first tool, and its
+    // Alt+letters are left to it by every other toolbar.
+    void setMainToolbar();
+    static Toolbar *mainToolbar();
+    // Puts the focus on the first tool that can take it; Escape gives it back.
+    void focusTools();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // A button or check tool was clicked.
     void ToolClick(kit::Tool *tool);
@@ -110,9 +130,16 @@ private:
     QToolBar *bandBar(const QString &name);
     Tool *add(Tool::Kind kind, const QString &band, const QString &name, const QString &caption,
               const QString &iconName, const QString &toolTip);
+    // Gives each captioned tool an Alt+letter of its caption, no two alike and
+    // none that the main toolbar or another control of the window already has.
+    // A caption that marks its own letter with "&" keeps it.
+    void assignAccelerators();
+    QSet<QChar> acceleratorsTakenAround() const;
+    void moveFocus(QWidget *from, int step);
 
     QList<QPair<QString, QToolBar *>> m_bands;
     QList<Tool *> m_tools;
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace kit

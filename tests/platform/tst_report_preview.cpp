@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,55 @@ TEST_F(ReportPreviewWindow, ShowRunsAgainOnlyWhenTheReportChanged)
     EXPECT_NE(r->pages(), pages);
     EXPECT_EQ(r->pages()->pages[0].items[0].text, "Altro titolo");
     EXPECT_EQ(second->pageCount(), 3);
+}
+
+TEST_F(ReportPreviewWindow, OpensWithinTheScreenThePageFittedToTheWidth)
+{
+    auto r = threePages();
+    ReportPreview *preview = showPreview(*r);
+    const QRect free = preview->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(preview->frameGeometry()))
+        << preview->frameGeometry().height() << " in " << free.height();
+    EXPECT_GT(preview->height(), free.height() / 2);
+    EXPECT_EQ(preview->view()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+}
+
+TEST_F(ReportPreviewWindow, KeysPageZoomPrintAndClose)
+{
+    auto r = threePages();
+    ReportPreview *preview = showPreview(*r);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    QApplication::setActiveWindow(preview);
+    preview->view()->setFocus();
+    QWidget *keys = preview->view();
+
+    QTest::keyClick(keys, Qt::Key_PageDown);
+    QTest::keyClick(keys, Qt::Key_PageDown);
+    EXPECT_EQ(preview->currentPage(), 3);
+    QTest::keyClick(keys, Qt::Key_PageUp);
+    EXPECT_EQ(preview->currentPage(), 2);
+
+    const qreal zoom = preview->view()->zoomFactor();
+    QTest::keyClick(keys, Qt::Key_Plus);
+    EXPECT_GT(preview->view()->zoomFactor(), zoom);
+    QTest::keyClick(keys, Qt::Key_Minus);
+    QTest::keyClick(keys, Qt::Key_Minus);
+    EXPECT_LT(preview->view()->zoomFactor(), zoom);
+
+    // Ctrl+P opens the print dialog (cancelled here as soon as it is up).
+    bool printDialog = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            printDialog = true;
+            dialog->close();
+        }
+    });
+    QTest::keyClick(keys, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(printDialog);
+
+    QApplication::setActiveWindow(preview);
+    QTest::keyClick(preview->view(), Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
@@ -155,8 +157,9 @@ TEST_F(ToolbarTest, FindsToolsByNameOrBandAndShowsTheirCaptions)
     ASSERT_TRUE(iva);
     EXPECT_EQ(iva->caption(), QStringLiteral("IVA e Fatturato"));
     EXPECT_EQ(iva->band(), QStringLiteral("Menu"));
+    // On screen with its Alt+letter marked, the caption as the code gave it.
     EXPECT_EQ(qobject_cast<QToolButton *>(iva->widget())->text(),
-              QStringLiteral("IVA e Fatturato"));
+              QStringLiteral("&IVA e Fatturato"));
     EXPECT_EQ(bar->tool(QStringLiteral("Filtri"), QStringLiteral("Stato_filtro"))->kind(),
               kit::Tool::Kind::Combo);
     EXPECT_FALSE(bar->tool(QStringLiteral("Menu"), QStringLiteral("Stato_filtro")));
@@ -316,6 +319,145 @@ TEST(ToolbarFit, EveryToolIsShownOrBehindItsBandsOverflowButtonAtAnyWidth)
                 EXPECT_TRUE(tool->widget()->isVisible()) << tool->name().toStdString();
         }
     }
+}
+
+// ---- keyboard
+
+QChar acceleratorOf(kit::Tool *tool)
+{
+    const QString shown = tool->shownText();
+    const qsizetype at = shown.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < shown.size() ? shown[at + 1].toLower() : QChar();
+}
+
+void pressAccelerator(QWidget *widget, kit::Tool *tool)
+{
+    QTest::keyClick(widget, Qt::Key(acceleratorOf(tool).toUpper().unicode()), Qt::AltModifier);
+}
+
+class KeyboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<harness::MdiHost>();
+        main = new kit::Toolbar(host.get());
+        for (const auto &[name, caption] : {std::pair{"Documenti", "Documenti"},
+                                            {"Scadenzario", "Scadenzario"},
+                                            {"Fatturato IVA", "IVA e Fatturato"},
+                                            {"Anagrafica", "Anagrafica"},
+                                            {"Configurazione", "Configurazione"},
+                                            {"Uscita", "Uscita"}})
+            main->addButton(QStringLiteral("Menu"), name, caption, QStringLiteral("folder"));
+        main->setMainToolbar();
+        host->setMenuWidget(main);
+        main->show(); // the host is on screen already
+        QApplication::setActiveWindow(host.get());
+        QObject::connect(main, &kit::Toolbar::ToolClick,
+                         [this](kit::Tool *tool) { clicked << tool->name(); });
+    }
+    void TearDown() override
+    {
+        host.reset();
+        harness::expectNoTopLevelWindowsLeft();
+    }
+
+    std::unique_ptr<harness::MdiHost> host;
+    kit::Toolbar *main = nullptr;
+    QStringList clicked;
+};
+
+TEST_F(KeyboardTest, MainToolsHaveAltLettersNoTwoAlikeAndF10FocusesThem)
+{
+    QSet<QChar> letters;
+    for (kit::Tool *tool : main->tools()) {
+        const QChar letter = acceleratorOf(tool);
+        ASSERT_FALSE(letter.isNull()) << tool->name().toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << tool->name().toStdString();
+        letters.insert(letter);
+        EXPECT_EQ(tool->shownText().remove(QLatin1Char('&')), tool->caption());
+    }
+    kit::Tool *anagrafica = main->tool(QStringLiteral("Anagrafica"));
+    pressAccelerator(host.get(), anagrafica);
+    QTest::qWaitFor([&] { return !clicked.isEmpty(); }); // a button shows its click first
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("Anagrafica")});
+
+    QTest::keyClick(host.get(), Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), main->tool(QStringLiteral("Documenti"))->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), main->tool(QStringLiteral("Fatturato IVA"))->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), main->tool(QStringLiteral("Uscita"))->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWaitFor([&] { return clicked.size() == 2; });
+    EXPECT_EQ(clicked, (QStringList{QStringLiteral("Anagrafica"), QStringLiteral("Uscita")}));
+}
+
+class KeyboardWindow : public kit::Window
+{
+public:
+    KeyboardWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        ActiveBar21 = new kit::Toolbar(this);
+        const QString band = QStringLiteral("Anagrafica");
+        for (const char *tool : {"Nuovo", "Salva", "Elimina", "Annulla"})
+            ActiveBar21->addButton(band, tool, tool, QStringLiteral("document-new"));
+        ActiveBar21->addCheck(band, "Calcoli_Check", "&Calcoli automatici");
+        ActiveBar21->addCombo(band, "Tipo", "Tipo");
+        ActiveBar21->addButton(band, "Stampa", QString(), QStringLiteral("document-print"));
+        layout->addWidget(ActiveBar21);
+        layout->addWidget(new QPushButton(QStringLiteral("E&limina"), this));
+        name = new QLineEdit(this);
+        layout->addWidget(name);
+    }
+    kit::Toolbar *ActiveBar21;
+    QLineEdit *name;
+};
+
+TEST_F(KeyboardTest, AWindowsToolsTakeLettersTheMainToolbarAndTheWindowLeaveFree)
+{
+    auto *window = new KeyboardWindow;
+    harness::openWindow(window);
+    QStringList windowClicks;
+    QObject::connect(window->ActiveBar21, &kit::Toolbar::ToolClick,
+                     [&](kit::Tool *tool) { windowClicks << tool->name(); });
+    QSet<QChar> taken = {QLatin1Char('l')}; // the window's own "E&limina"
+    for (kit::Tool *tool : main->tools())
+        taken.insert(acceleratorOf(tool));
+    const kit::Toolbar *bar = window->ActiveBar21;
+    // The check tool keeps the letter its caption marks.
+    EXPECT_EQ(bar->tool(QStringLiteral("Calcoli_Check"))->shownText(), "&Calcoli automatici");
+    taken.insert(QLatin1Char('c'));
+    EXPECT_EQ(acceleratorOf(bar->tool(QStringLiteral("Stampa"))), QChar());
+    for (const char *name : {"Nuovo", "Salva", "Elimina", "Annulla", "Tipo"}) {
+        kit::Tool *tool = bar->tool(QString::fromLatin1(name));
+        const QChar letter = acceleratorOf(tool);
+        ASSERT_FALSE(letter.isNull()) << name;
+        EXPECT_FALSE(taken.contains(letter)) << name;
+        taken.insert(letter);
+        EXPECT_EQ(tool->caption(), QString::fromLatin1(name));
+    }
+    // "Annulla" has no letter of its own left but the "n" of "Nuovo", which moves on.
+    EXPECT_EQ(acceleratorOf(bar->tool(QStringLiteral("Annulla"))), QLatin1Char('n'));
+
+    window->name->setFocus();
+    pressAccelerator(window->name, bar->tool(QStringLiteral("Annulla")));
+    QTest::qWaitFor([&] { return !windowClicks.isEmpty(); });
+    EXPECT_EQ(windowClicks, QStringList{QStringLiteral("Annulla")});
+    // The combo tool's caption takes the focus to the combo box.
+    pressAccelerator(window->name, bar->tool(QStringLiteral("Tipo")));
+    EXPECT_EQ(QApplication::focusWidget(), bar->tool(QStringLiteral("Tipo"))->widget());
+    // F10 from the window goes to the main toolbar, Escape comes back.
+    window->name->setFocus();
+    QTest::keyClick(window->name, Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), main->tool(QStringLiteral("Documenti"))->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), window->name);
+    EXPECT_TRUE(clicked.isEmpty());
 }
 
 // ---- data control

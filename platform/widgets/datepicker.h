@@ -24,6 +24,23 @@ public:
 signals:
     // The date changed, by the user or by the code.
     void Change();
+
+protected:
+    // Digits and "/" typed into the box spell a whole date, wherever the
+    // cursor stood: "31012027" or "31/01/2027" (also "310127", "31/1/27" when
+    // confirmed with Enter, Tab or by leaving the box). The box shows what is
+    // being typed; Esc, a click or a text that is no date puts the date back.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void showDate();
+    bool commitTyped(bool complete);
+    void cancelTyped();
+
+    bool m_typing = false;
+    QString m_typed;
 };
 
 } // namespace kit

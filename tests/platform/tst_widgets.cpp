@@ -922,6 +922,58 @@ TEST(SmallControls, DatePickerHoldsADateAtMidnight)
     EXPECT_EQ(picker.value(), qz::naiveDateTime(QDate(2010, 12, 31), QTime(0, 0)));
 }
 
+// A click anywhere in the box, then a date typed whole, with or without "/".
+TEST(SmallControls, DatePickerTakesADateTypedAfterAClick)
+{
+    struct Caso
+    {
+        const char *caso;
+        int clickX; // where in the box the click lands
+        bool home;
+        const char *typed;
+        Qt::Key then; // Qt::Key_unknown: nothing
+        QDate expected;
+        bool changed;
+    } casi[] = {
+        {"digits in the middle of the day", 8, false, "31012027", Qt::Key_unknown,
+         QDate(2027, 1, 31), true},
+        {"slashes after Home", 8, true, "31/01/2027", Qt::Key_unknown, QDate(2027, 1, 31), true},
+        {"click on the year", 70, false, "05032004", Qt::Key_unknown, QDate(2004, 3, 5), true},
+        {"short parts", 40, false, "5/3/2004", Qt::Key_unknown, QDate(2004, 3, 5), true},
+        {"two-digit year confirmed", 8, false, "050304", Qt::Key_Tab, QDate(2004, 3, 5), true},
+        {"slashes, two-digit year", 8, false, "31/1/27", Qt::Key_Return, QDate(2027, 1, 31), true},
+        {"no such day", 8, false, "31022027", Qt::Key_Tab, QDate(2026, 12, 26), false},
+        {"unfinished", 8, false, "3101", Qt::Key_Tab, QDate(2026, 12, 26), false},
+        {"escape puts it back", 8, false, "3101202", Qt::Key_Escape, QDate(2026, 12, 26), false},
+        {"leap day", 8, false, "29022028", Qt::Key_unknown, QDate(2028, 2, 29), true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QWidget host;
+        auto *picker = new kit::DatePicker(&host);
+        auto *other = new QLineEdit(&host);
+        other->move(0, 40);
+        picker->setValue(QDate(2026, 12, 26));
+        picker->resize(160, 28);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        int changes = 0;
+        QObject::connect(picker, &kit::DatePicker::Change, [&] { ++changes; });
+        QLineEdit *box = picker->findChild<QLineEdit *>();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(c.clickX, 14));
+        if (c.home)
+            QTest::keyClick(picker, Qt::Key_Home);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        if (c.then != Qt::Key_unknown)
+            QTest::keyClick(picker, c.then);
+        else
+            other->setFocus();
+        EXPECT_EQ(picker->value().date(), c.expected);
+        EXPECT_EQ(picker->text(), c.expected.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(changes > 0, c.changed);
+    }
+}
+
 TEST(SmallControls, CalendarRaisesItsEventsWhenTheDateChanges)
 {
     kit::Calendar calendar;

@@ -1,10 +1,16 @@
 #include "popup.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,26 +39,96 @@ QList<PopupNotice> &recentList()
     return list;
 }
 
-// Places the open notices from the lower right corner upwards, oldest lowest;
-// a new column starts on the left when one is full.
+// The corners a stack of notices can grow from, the preferred one first.
+enum class Corner { BottomRight, BottomLeft, TopRight, TopLeft };
+
+// The places of notices of these sizes stacked from a corner of the area, the
+// first nearest the corner; a new column starts towards the middle when one is full.
+QList<QRect> stackFrom(Corner corner, const QList<QSize> &sizes, const QRect &area)
+{
+    const bool right = corner == Corner::BottomRight || corner == Corner::TopRight;
+    const bool bottom = corner == Corner::BottomRight || corner == Corner::BottomLeft;
+    const int firstY = bottom ? area.bottom() - ScreenMargin : area.top() + ScreenMargin;
+    int x = right ? area.right() - ScreenMargin : area.left() + ScreenMargin;
+    int y = firstY;
+    QList<QRect> places;
+    for (const QSize &size : sizes) {
+        const bool full = bottom ? y - size.height() < area.top() + ScreenMargin
+                                 : y + size.height() > area.bottom() - ScreenMargin;
+        if (full && y != firstY) {
+            x += right ? -(NoticeWidth + Gap) : NoticeWidth + Gap;
+            y = firstY;
+        }
+        const QPoint topLeft(right ? x - size.width() + 1 : x, bottom ? y - size.height() + 1 : y);
+        places.append(QRect(topLeft, size));
+        y += bottom ? -(size.height() + Gap) : size.height() + Gap;
+    }
+    return places;
+}
+
+// What a notice must not cover: the controls the user works with in the
+// active window (buttons, boxes, lists to pick from, tabs), in screen
+// coordinates. Grids and labels may be covered for a while.
+QList<QRect> activeControls()
+{
+    QList<QWidget *> windows;
+    if (QWidget *active = QApplication::activeWindow()) {
+        windows.append(active);
+    } else {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() != QLatin1String("PopupNotice"))
+                windows.append(w);
+        }
+    }
+    QList<QRect> rects;
+    for (QWidget *window : std::as_const(windows)) {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            const bool control =
+                qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
+                qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTabBar *>(w) ||
+                (qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w->parentWidget()) &&
+                 !qobject_cast<QAbstractSpinBox *>(w->parentWidget()));
+            if (control && w->isVisible())
+                rects.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        }
+    }
+    return rects;
+}
+
+// Places the open notices, oldest nearest the corner, at the corner of the
+// screen where they cover the fewest controls of the active window: the lower
+// right one unless it would hide the buttons the user is about to press.
 void restack()
 {
     auto &list = openList();
     list.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
+    if (list.isEmpty())
+        return;
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    int right = area.right() - ScreenMargin;
-    int bottom = area.bottom() - ScreenMargin;
-    for (const QPointer<QWidget> &w : std::as_const(list)) {
-        const QSize size = w->size();
-        if (bottom - size.height() < area.top() + ScreenMargin &&
-            bottom != area.bottom() - ScreenMargin) {
-            right -= NoticeWidth + Gap;
-            bottom = area.bottom() - ScreenMargin;
+    QList<QSize> sizes;
+    for (const QPointer<QWidget> &w : std::as_const(list))
+        sizes.append(w->size());
+    const QList<QRect> controls = activeControls();
+    QList<QRect> best;
+    qsizetype fewest = -1;
+    for (const Corner corner :
+         {Corner::BottomRight, Corner::BottomLeft, Corner::TopRight, Corner::TopLeft}) {
+        const QList<QRect> places = stackFrom(corner, sizes, area);
+        const qsizetype covered =
+            std::count_if(controls.cbegin(), controls.cend(), [&](const QRect &c) {
+                return std::any_of(places.cbegin(), places.cend(),
+                                   [&](const QRect &p) { return p.intersects(c); });
+            });
+        if (fewest < 0 || covered < fewest) {
+            fewest = covered;
+            best = places;
         }
-        w->move(right - size.width() + 1, bottom - size.height() + 1);
-        bottom -= size.height() + Gap;
+        if (covered == 0)
+            break;
     }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i]->move(best[i].topLeft());
 }
 
 QWidget *createNotice(const PopupNotice &notice)

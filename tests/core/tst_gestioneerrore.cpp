@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,6 +248,36 @@ TEST_F(SegnalazioniTest, NoticesStackAndLongTextsStayInside)
     const QPoint third = notices[2]->pos();
     notices[0]->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices[2]->pos() != third; }));
+}
+
+TEST_F(SegnalazioniTest, NoticesKeepOffTheActiveWindowsButtons)
+{
+    // A window over the whole screen with two buttons in its lower right corner,
+    // where notices go first, as the instalments' "Immetti" and "Elimina".
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen);
+    auto *immetti = new QPushButton(u"Immetti"_s, &window);
+    auto *elimina = new QPushButton(u"Elimina"_s, &window);
+    immetti->setGeometry(window.width() - 260, window.height() - 40, 120, 30);
+    elimina->setGeometry(window.width() - 130, window.height() - 40, 120, 30);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+
+    kit::PopupAlert alert;
+    alert.setDisplayTime(60000);
+    for (int i = 0; i < 4; ++i)
+        alert.ShowMessage(u"Documento salvato"_s);
+    const QList<QWidget *> notices = kit::PopupAlert::openNotices();
+    ASSERT_EQ(notices.size(), 4);
+    for (QWidget *notice : notices) {
+        const QRect r = notice->frameGeometry();
+        EXPECT_TRUE(screen.contains(r));
+        for (QPushButton *button : {immetti, elimina})
+            EXPECT_FALSE(r.intersects(QRect(button->mapToGlobal(QPoint()), button->size())))
+                << button->text().toStdString();
+    }
 }
 
 TEST(Installazione, DefaultsAndTheInstallationFile)

@@ -227,7 +227,7 @@ void Connection::execute(const QString &sql, int)
     detail::Handle *h = m_handle.get();
     // No recordset's statement may be stepping through rows this changes.
     detail::beforeWrite();
-    const jet::Translation t = jet::translate(sql);
+    const jet::Translation t = detail::translate(h, sql);
     QString sqliteSql = t.sql;
     if (!t.dropTarget.isEmpty()) {
         // Jet's DROP TABLE also drops saved queries: look the name up first.

@@ -3,6 +3,7 @@
 // work wherever they are read.
 
 #include "dberror.h"
+#include "jetsql.h"
 #include "sqlitehandle.h"
 
 #include "platform/base/clock.h"
@@ -306,6 +307,56 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
 }
 
+// One code point of UTF-8 text from position i on, i moved past it; a byte that
+// starts no valid sequence stands for itself.
+char32_t nextCodePoint(const unsigned char *s, int n, int &i)
+{
+    const unsigned char c = s[i];
+    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + extra >= n) {
+        ++i;
+        return c;
+    }
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) {
+            ++i;
+            return c;
+        }
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+// The program's text order: case folded code point by code point, so that "È"
+// equals "è" and "e" stays before "è", as the registered LIKE compares.
+int compareFolded(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const auto *a = static_cast<const unsigned char *>(p1);
+    const auto *b = static_cast<const unsigned char *>(p2);
+    int i = 0, j = 0;
+    while (i < n1 && j < n2) {
+        char32_t x, y;
+        if (a[i] < 0x80 && b[j] < 0x80) {
+            x = a[i++];
+            y = b[j++];
+            if (x == y)
+                continue;
+            if (x >= 'A' && x <= 'Z')
+                x += 'a' - 'A';
+            if (y >= 'A' && y <= 'Z')
+                y += 'a' - 'A';
+        } else {
+            x = QChar::toCaseFolded(nextCodePoint(a, n1, i));
+            y = QChar::toCaseFolded(nextCodePoint(b, n2, j));
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return i < n1 ? 1 : (j < n2 ? -1 : 0);
+}
+
 } // namespace
 
 void registerFunctions(Handle *handle)
@@ -331,6 +382,8 @@ void registerFunctions(Handle *handle)
         sqlite3_create_function_v2(handle->db, f.name, f.args, flags, handle, f.fn, nullptr,
                                    nullptr, nullptr);
     }
+    sqlite3_create_collation_v2(handle->db, jet::TextCollation, SQLITE_UTF8, nullptr, compareFolded,
+                                nullptr);
 }
 
 } // namespace db::detail

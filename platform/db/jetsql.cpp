@@ -219,6 +219,155 @@ QStringList selectListNames(const std::vector<Token> &tokens, size_t select)
     return {};
 }
 
+// A string literal with its closing quote (an even number of quotes in all).
+bool isClosedString(const Token &t)
+{
+    return t.type == Tok::String && t.text.size() >= 2 && t.text.count(QLatin1Char('\'')) % 2 == 0;
+}
+
+// Index of the previous token that is not blank, before i; SIZE_MAX when none.
+size_t previousSolid(const std::vector<Token> &tokens, size_t i)
+{
+    while (i > 0) {
+        --i;
+        if (tokens[i].type != Tok::Space && !tokens[i].text.isEmpty())
+            return i;
+    }
+    return SIZE_MAX;
+}
+
+// Where the ORDER BY or GROUP BY list that starts at `from` ends.
+bool endsTermList(const Token &t)
+{
+    static const char *const words[] = {"HAVING",    "LIMIT",  "UNION", "EXCEPT",
+                                        "INTERSECT", "WINDOW", "ORDER", "OFFSET"};
+    for (const char *w : words) {
+        if (isWord(t, w))
+            return true;
+    }
+    return isPunct(t, ';');
+}
+
+// Whether the solid tokens from..to (inclusive) may be text: a plain or qualified
+// column name asks isTextColumn; anything else (a call, an expression) may be.
+bool mayBeText(const std::vector<Token> &tokens, const std::vector<size_t> &solid,
+               const TextColumnTest &isTextColumn)
+{
+    if (!isTextColumn || solid.empty() || solid.size() % 2 == 0)
+        return true;
+    for (size_t k = 0; k < solid.size(); ++k) {
+        const Token &t = tokens[solid[k]];
+        const bool name = t.type == Tok::Word || t.type == Tok::Bracket;
+        if (k % 2 == 0 ? !name : !isPunct(t, '.'))
+            return true;
+    }
+    return isTextColumn(unbracket(tokens[solid.back()]));
+}
+
+// Gives text comparisons, sorting and grouping the program's collation (see jetsql.h).
+void foldTextComparisons(std::vector<Token> &tokens, const TextColumnTest &isTextColumn)
+{
+    const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(TextCollation);
+    std::vector<bool> collated(tokens.size(), false);
+    auto give = [&](size_t i) {
+        if (i < tokens.size() && !collated[i]) {
+            tokens[i].text += collate;
+            collated[i] = true;
+        }
+    };
+
+    // ORDER BY and GROUP BY terms: the collation before ASC/DESC and NULLS FIRST/LAST.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!isWord(tokens[i], "ORDER") && !isWord(tokens[i], "GROUP"))
+            continue;
+        const size_t by = nextSolid(tokens, i + 1);
+        if (by >= tokens.size() || !isWord(tokens[by], "BY"))
+            continue;
+        std::vector<size_t> term; // solid tokens of the term at its own depth
+        bool hasCollate = false;
+        int depth = 0;
+        auto finishTerm = [&] {
+            while (!term.empty() &&
+                   (isWord(tokens[term.back()], "ASC") || isWord(tokens[term.back()], "DESC") ||
+                    isWord(tokens[term.back()], "FIRST") || isWord(tokens[term.back()], "LAST") ||
+                    isWord(tokens[term.back()], "NULLS")))
+                term.pop_back();
+            if (!term.empty() && !hasCollate && !isClosedString(tokens[term.back()]) &&
+                mayBeText(tokens, term, isTextColumn))
+                give(term.back());
+            term.clear();
+            hasCollate = false;
+        };
+        size_t k = by + 1;
+        for (; k < tokens.size(); ++k) {
+            const Token &t = tokens[k];
+            if (t.type == Tok::Space || t.text.isEmpty())
+                continue;
+            if (isPunct(t, '(')) {
+                ++depth;
+            } else if (isPunct(t, ')')) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && (endsTermList(t) || isWord(t, "GROUP"))) {
+                break;
+            } else if (depth == 0 && isPunct(t, ',')) {
+                finishTerm();
+                continue;
+            }
+            if (depth == 0 && isWord(t, "COLLATE"))
+                hasCollate = true;
+            if (depth == 0)
+                term.push_back(k); // a closing parenthesis ends a call or a group
+        }
+        finishTerm();
+        i = k > i ? k - 1 : i;
+    }
+
+    // x IN (...), x NOT IN (...): the list takes the collation of x.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!isWord(tokens[i], "IN"))
+            continue;
+        const size_t paren = nextSolid(tokens, i + 1);
+        if (paren >= tokens.size() || !isPunct(tokens[paren], '('))
+            continue;
+        size_t left = previousSolid(tokens, i);
+        if (left != SIZE_MAX && isWord(tokens[left], "NOT"))
+            left = previousSolid(tokens, left);
+        if (left == SIZE_MAX)
+            continue;
+        const Token &x = tokens[left];
+        if (isPunct(x, ')')) {
+            give(left);
+        } else if (x.type == Tok::Bracket ||
+                   (x.type == Tok::Word && !isWord(x, "WHERE") && !isWord(x, "AND") &&
+                    !isWord(x, "OR") && !isWord(x, "NOT"))) {
+            // The name, with its qualifiers: a.b.c
+            std::vector<size_t> name{left};
+            for (size_t dot = previousSolid(tokens, left);
+                 dot != SIZE_MAX && isPunct(tokens[dot], '.');) {
+                const size_t part = previousSolid(tokens, dot);
+                if (part == SIZE_MAX)
+                    break;
+                name.insert(name.begin(), {part, dot});
+                dot = previousSolid(tokens, part);
+            }
+            if (mayBeText(tokens, name, isTextColumn))
+                give(left);
+        }
+    }
+
+    // Every text literal: a comparison with it takes the collation whatever the other side.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!isClosedString(tokens[i]))
+            continue;
+        const size_t before = previousSolid(tokens, i);
+        if (before != SIZE_MAX && isWord(tokens[before], "AS"))
+            continue; // a name, not a value
+        give(i);
+    }
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString &name)
@@ -228,7 +377,7 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-Translation translate(const QString &jetSql)
+Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
 {
     std::vector<Token> tokens = tokenize(jetSql);
     Translation result;
@@ -369,6 +518,11 @@ Translation translate(const QString &jetSql)
             pending.pop_back();
         }
     }
+
+    if (first < tokens.size() &&
+        (isWord(tokens[first], "SELECT") || isWord(tokens[first], "INSERT") ||
+         isWord(tokens[first], "UPDATE") || isWord(tokens[first], "DELETE")))
+        foldTextComparisons(tokens, isTextColumn);
 
     QString out;
     out.reserve(jetSql.size() + 16);

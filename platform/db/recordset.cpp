@@ -984,7 +984,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     detail::Handle *h = handle.get();
     auto fresh = std::make_unique<Impl>();
     fresh->handle = handle;
-    const QByteArray bytes = jet::translate(sql).sql.toUtf8();
+    const QByteArray bytes = detail::translate(h, sql).sql.toUtf8();
     fresh->sql.assign(bytes.constData(), size_t(bytes.size()));
     detail::QueryCache &cache = queryCache(h);
     detail::QueryCache::Entry &entry = cache.entry(fresh->sql);

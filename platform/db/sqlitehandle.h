@@ -2,7 +2,10 @@
 
 // Internal to the database layer: the open SQLite database behind a Connection.
 
+#include "jetsql.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <sqlite3.h>
@@ -30,6 +33,10 @@ struct Handle
     // Now() as read by the statement being run: once per statement, not per row.
     bool nowValid = false;
     QByteArray nowText;
+    // Folded names of the columns of tables and views that may hold text, as of
+    // the schema version read with them (-1: not read yet).
+    QSet<QString> textColumns;
+    int textColumnsVersion = -1;
 
     ~Handle();
 };
@@ -55,6 +62,8 @@ protected:
 
 // Every stepping statement but the writer's own lets go before a write.
 void beforeWrite(LiveReader *writer = nullptr);
+// A Jet statement in SQLite's dialect, with this file's text columns known to it.
+jet::Translation translate(Handle *handle, const QString &jetSql);
 
 // A statement from the handle's cache, prepared on first use.
 sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql);

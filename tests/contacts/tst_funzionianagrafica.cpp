@@ -120,6 +120,17 @@ TEST_F(Anagrafica, IdentityByNameTypeAndVatNumber)
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
+TEST_F(Anagrafica, IdentityIgnoresCaseAccentedCapitalsToo)
+{
+    add("'Caffè dell''Orso', 'Cliente', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL");
+    EXPECT_TRUE(exist_Contatto(QString::fromUtf8("CAFFÈ DELL'ORSO"), "CLIENTE", ""));
+    EXPECT_EQ(get_IDContatto(QString::fromUtf8("CAFFÈ DELL'ORSO"), "cliente", ""),
+              get_IDContatto(QString::fromUtf8("Caffè dell'Orso"), "Cliente", ""));
+    EXPECT_FALSE(exist_Contatto("CAFFE DELL'ORSO", "Cliente", ""));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
 TEST_F(Anagrafica, ReadsOnlySevenFieldsAndSkipsEmptyOnes)
 {
     add("'Gialli', 'Fornitore', 'IT5', NULL, 'Pisa', 'PI', '56100', 'www.gialli.it', "

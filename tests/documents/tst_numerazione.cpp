@@ -90,6 +90,15 @@ TEST_F(Numerazione, ProposalsOverFixtureDocuments)
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
+TEST_F(Numerazione, PrefixAndDirectionMatchWithoutRegardToCase)
+{
+    // Typed in small letters, or stored by another program: the number is taken.
+    add({{"fa0003/2004"}, {"Fd0002/2004", "USCITA"}});
+    EXPECT_EQ(FormattaNuovoNumero(1), "FA0004/2004");
+    EXPECT_EQ(FormattaNuovoNumero(2), "FD0003/2004");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
 TEST_F(Numerazione, QuoteTakesTheNextInvoiceNumberWithoutUsingItUp)
 {
     add(fatture(1, 5, 2004));

@@ -348,6 +348,73 @@ TEST_F(Database, TextComparesWithoutRegardToCase)
               2);
 }
 
+TEST_F(Database, TextComparesAsJetForColumnsAndFunctionResults)
+{
+    addContacts(
+        {"Caffè dell'Orso", "CAFFÈ DELL'ORSO", "Caffe dell'Orso", "Bar Sport", "bar sport"});
+    const auto names = [&](const char *where) {
+        return column(QStringLiteral("SELECT RagioneSociale FROM [Elenco Contatti] ") +
+                          QString::fromUtf8(where),
+                      QStringLiteral("RagioneSociale"));
+    };
+    // Accented capitals equal their small letters; "e" and "è" stay different.
+    EXPECT_EQ(names("WHERE RagioneSociale = 'caffè DELL''orso'").size(), 2);
+    EXPECT_EQ(names("WHERE Left(RagioneSociale, 5) = 'CAFFÈ'").size(), 2);
+    EXPECT_EQ(names("WHERE Left(RagioneSociale, 5) <> 'caffè'").size(), 3);
+    EXPECT_EQ(names("WHERE RagioneSociale IN ('CAFFÈ DELL''ORSO', 'BAR SPORT')").size(), 4);
+    EXPECT_EQ(names("WHERE Left(RagioneSociale, 3) NOT IN ('BAR')").size(), 3);
+    EXPECT_EQ(
+        names("ORDER BY Left(RagioneSociale, 5) DESC, IDContatto").mid(0, 2),
+        QStringList({QString::fromUtf8("Caffè dell'Orso"), QString::fromUtf8("CAFFÈ DELL'ORSO")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Count(*) AS n FROM [Elenco Contatti] GROUP BY "
+                                    "RagioneSociale ORDER BY RagioneSociale"),
+                     QStringLiteral("n")),
+              QStringList({"2", "1", "2"}));
+}
+
+TEST_F(Database, OtherClientsReadAndWriteTheFileAsBefore)
+{
+    // The program's writes and another client's (no registered functions or
+    // collation) on the same tables, then every table read back by that client.
+    addContacts({"Città Nuova"});
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Contatti]"), conn);
+    rs.addNew();
+    rs.setField(QStringLiteral("RagioneSociale"), QString::fromUtf8("CITTÀ NUOVA"));
+    rs.update();
+    conn.execute(QString::fromUtf8("UPDATE [Elenco Contatti] SET Nota = 'x' WHERE RagioneSociale "
+                                   "= 'città nuova'"));
+    db.exec(QString::fromUtf8("INSERT INTO [Fatture Dati] (Numero) VALUES ('fa0003/2004'), "
+                              "('FA0003/2004')"));
+    conn.execute(QStringLiteral("INSERT INTO [Fatture Dati] (Numero) VALUES ('Fà0001/2004')"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Nota FROM [Elenco Contatti] ORDER BY IDContatto"),
+                     QStringLiteral("Nota")),
+              QStringList({"x", "x"}));
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(db.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    const auto one = [&](const char *sql) {
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(other, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+        QString value;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    for (const char *sql :
+         {"SELECT count(*) FROM [Fatture Dati] WHERE Numero = 'FA0003/2004'",
+          "SELECT count(*) FROM [Fatture Prestazioni]", "SELECT count(*) FROM [Fatture Pagamenti]",
+          "SELECT count(*) FROM [Elenco Causali]", "SELECT count(*) FROM [Elenco Documenti]",
+          "SELECT count(*) FROM [Elenco Contatti] WHERE RagioneSociale > 'A'"})
+        EXPECT_FALSE(one(sql).isEmpty()) << sql;
+    EXPECT_EQ(one("SELECT count(*) FROM [Fatture Dati] WHERE Numero = 'FA0003/2004'"), "2");
+    EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
+    sqlite3_close(other);
+}
+
 TEST_F(Database, JetFunctions)
 {
     qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(23, 59)); });

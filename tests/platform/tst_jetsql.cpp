@@ -4,6 +4,16 @@
 
 using db::jet::translate;
 
+namespace {
+
+// Expected SQL with "@" standing for the program's text collation.
+std::string collated(const char *sql)
+{
+    return QString::fromUtf8(sql).replace("@", " COLLATE UNICODE_NOCASE").toStdString();
+}
+
+} // namespace
+
 TEST(JetSql, RewritesTheDialectOutsideLiterals)
 {
     struct Case
@@ -16,35 +26,86 @@ TEST(JetSql, RewritesTheDialectOutsideLiterals)
          "SELECT [Elenco Contatti].[RagioneSociale] FROM [Elenco Contatti] LIMIT 1"},
         {"SELECT TOP 1 DirezioneContabile FROM [Fatture Dati]",
          "SELECT DirezioneContabile FROM [Fatture Dati] LIMIT 1"},
-        {"SELECT DISTINCT TOP 5 a FROM t ORDER BY a;", "SELECT DISTINCT a FROM t ORDER BY a LIMIT 5;"},
+        {"SELECT DISTINCT TOP 5 a FROM t ORDER BY a;",
+         "SELECT DISTINCT a FROM t ORDER BY a@ LIMIT 5;"},
         {"SELECT x FROM (SELECT TOP 2 x FROM t ORDER BY x) AS s",
-         "SELECT x FROM (SELECT x FROM t ORDER BY x LIMIT 2) AS s"},
+         "SELECT x FROM (SELECT x FROM t ORDER BY x@ LIMIT 2) AS s"},
         {"SELECT * from [Fatture Dati] WHERE [Data] Between #03/05/2004# And #12/31/2004#",
          "SELECT * from [Fatture Dati] WHERE [Data] Between '2004-03-05 00:00:00' And "
          "'2004-12-31 00:00:00'"},
-        {"SELECT * FROM t WHERE Ora = #09:07:00#", "SELECT * FROM t WHERE Ora = '1899-12-30 09:07:00'"},
+        {"SELECT * FROM t WHERE Ora = #09:07:00#",
+         "SELECT * FROM t WHERE Ora = '1899-12-30 09:07:00'"},
         {"DELETE * FROM [Fatture Dati] WHERE IDFATTURA = 3",
          "DELETE  FROM [Fatture Dati] WHERE IDFATTURA = 3"},
         {"UPDATE [Fatture Dati] SET [Fatture Dati].DirezioneContabile = 1;",
          "UPDATE [Fatture Dati] SET DirezioneContabile = 1;"},
         {"UPDATE t SET t.a = 1, [t].[b] = 'x.y' WHERE t.c = 2",
-         "UPDATE t SET a = 1, [b] = 'x.y' WHERE t.c = 2"},
+         "UPDATE t SET a = 1, [b] = 'x.y'@ WHERE t.c = 2"},
         {"SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS Anno",
          "SELECT Max(Val(([Left](Numero,4)))) AS Ultimo, Val([Right](Numero,4)) AS Anno"},
-        {"SELECT a FROM t LEFT JOIN u ON t.id = u.id", "SELECT a FROM t LEFT JOIN u ON t.id = u.id"},
-        {"SELECT \"it's\" AS a", "SELECT 'it''s' AS a"},
+        {"SELECT a FROM t LEFT JOIN u ON t.id = u.id",
+         "SELECT a FROM t LEFT JOIN u ON t.id = u.id"},
+        {"SELECT \"it's\" AS a", "SELECT 'it''s'@ AS a"},
         // Values typed by a user stay exactly as they are.
         {"SELECT * FROM t WHERE RagioneSociale = 'D''Angelo #1 TOP 1 [x] -- Left(y)'",
-         "SELECT * FROM t WHERE RagioneSociale = 'D''Angelo #1 TOP 1 [x] -- Left(y)'"},
+         "SELECT * FROM t WHERE RagioneSociale = 'D''Angelo #1 TOP 1 [x] -- Left(y)'@"},
         {"SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'",
-         "SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'"},
+         "SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'@"},
         {"SELECT [TOP 1] FROM [#01/01/2004#]", "SELECT [TOP 1] FROM [#01/01/2004#]"},
     };
     for (const Case &c : cases) {
         const auto t = translate(QString::fromUtf8(c.jet));
-        EXPECT_EQ(t.sql, QString::fromUtf8(c.sqlite)) << c.jet;
+        EXPECT_EQ(t.sql.toStdString(), collated(c.sqlite)) << c.jet;
         EXPECT_TRUE(t.dropTarget.isEmpty()) << c.jet;
     }
+}
+
+TEST(JetSql, TextComparisonsSortingAndGroupingTakeTheProgramsCollation)
+{
+    struct Case
+    {
+        const char *jet;
+        const char *sqlite;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM t WHERE (Left([Numero],2))='FA' AND x <> 'b'",
+         "SELECT * FROM t WHERE ([Left]([Numero],2))='FA'@ AND x <> 'b'@"},
+        {"SELECT a FROM t WHERE [T].[Tipo] IN ('Fattura', 'DDT') AND Left(n,2) NOT IN ('FA')",
+         "SELECT a FROM t WHERE [T].[Tipo]@ IN ('Fattura'@, 'DDT'@) AND [Left](n,2)@ NOT IN "
+         "('FA'@)"},
+        {"SELECT Max(Val(Mid(Numero,3,4))) AS Ultimo FROM [Fatture Dati] GROUP BY "
+         "Val(Right(Numero,4)), Proprietà HAVING (Proprietà='Uscita') ORDER BY "
+         "Val(Right(Numero,4)) "
+         "DESC;",
+         "SELECT Max(Val(Mid(Numero,3,4))) AS Ultimo FROM [Fatture Dati] GROUP BY "
+         "Val([Right](Numero,4))@, Proprietà@ HAVING (Proprietà='Uscita'@) ORDER BY "
+         "Val([Right](Numero,4))@ DESC;"},
+        {"SELECT a FROM t ORDER BY [Data] DESC, b NULLS LAST, c COLLATE BINARY, 2",
+         "SELECT a FROM t ORDER BY [Data]@ DESC, b@ NULLS LAST, c COLLATE BINARY, 2@"},
+        {"SELECT a FROM t WHERE b IN (SELECT c FROM u ORDER BY c) GROUP BY a",
+         "SELECT a FROM t WHERE b@ IN (SELECT c FROM u ORDER BY c@) GROUP BY a@"},
+        {"INSERT INTO t (a) VALUES ('x')", "INSERT INTO t (a) VALUES ('x'@)"},
+        // Dates, numbers and names are no text to fold; the schema is never touched.
+        {"SELECT 'x' AS 'y', 1 FROM t WHERE d = #01/02/2004#",
+         "SELECT 'x'@ AS 'y', 1 FROM t WHERE d = '2004-01-02 00:00:00'"},
+        {"CREATE VIEW v AS SELECT a FROM t WHERE b = 'x' ORDER BY a",
+         "CREATE VIEW v(\"a\") AS SELECT a FROM t WHERE b = 'x' ORDER BY a"},
+        {"SELECT * FROM t WHERE a = 'open", "SELECT * FROM t WHERE a = 'open"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(translate(QString::fromUtf8(c.jet)).sql.toStdString(), collated(c.sqlite))
+            << c.jet;
+}
+
+TEST(JetSql, NamesThatHoldNoTextKeepTheirIndexes)
+{
+    const auto text = [](const QString &name) { return name == QLatin1String("Numero"); };
+    EXPECT_EQ(translate(QStringLiteral("SELECT * FROM t WHERE t.IDFattura IN (1, 2) AND Numero IN "
+                                       "('a') ORDER BY [T].[Data] DESC, Numero, Left(Numero, 2)"),
+                        text)
+                  .sql.toStdString(),
+              collated("SELECT * FROM t WHERE t.IDFattura IN (1, 2) AND Numero@ IN ('a'@) ORDER BY "
+                       "[T].[Data] DESC, Numero@, [Left](Numero, 2)@"));
 }
 
 TEST(JetSql, ReportsDropTableTargets)

@@ -1,0 +1,77 @@
+// Which column names of the open file may hold text, so that the translation
+// gives the program's text collation only where it changes a result.
+
+#include "sqlitehandle.h"
+
+namespace db::detail {
+
+namespace {
+
+QString columnText(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A declared type that may hold text; none at all (a view's computed column) may too.
+bool textType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    return t.isEmpty() || t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+           t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"));
+}
+
+int schemaVersion(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+// Reads the names again when the schema changed since. A table or view that
+// cannot be described (a view over a missing table) adds nothing.
+void refreshTextColumns(Handle *handle)
+{
+    const int version = schemaVersion(handle->db);
+    if (version == handle->textColumnsVersion && version >= 0)
+        return;
+    QStringList objects;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle->db,
+                           "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            objects << columnText(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    QSet<QString> names;
+    for (const QString &object : objects) {
+        const QByteArray sql = ("PRAGMA table_info(" + jet::quoteIdentifier(object) + ")").toUtf8();
+        stmt = nullptr;
+        if (sqlite3_prepare_v2(handle->db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                if (textType(columnText(stmt, 2)))
+                    names.insert(columnText(stmt, 1).toCaseFolded());
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    handle->textColumns = std::move(names);
+    handle->textColumnsVersion = version;
+}
+
+} // namespace
+
+jet::Translation translate(Handle *handle, const QString &jetSql)
+{
+    return jet::translate(jetSql, [handle](const QString &name) {
+        refreshTextColumns(handle);
+        return handle->textColumnsVersion < 0 || handle->textColumns.contains(name.toCaseFolded());
+    });
+}
+
+} // namespace db::detail

@@ -43,12 +43,20 @@ std::function<void()> &endOverride()
     static std::function<void()> handler;
     return handler;
 }
+
+std::function<void()> &beforeEnd()
+{
+    static std::function<void()> handler;
+    return handler;
+}
 } // namespace
 
 void endProgram()
 {
     if (endOverride())
         endOverride()();
+    if (beforeEnd())
+        beforeEnd()();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -56,6 +64,11 @@ void endProgram()
 void setEndProgramForTesting(std::function<void()> handler)
 {
     endOverride() = std::move(handler);
+}
+
+void setBeforeEndProgram(std::function<void()> handler)
+{
+    beforeEnd() = std::move(handler);
 }
 
 } // namespace qz

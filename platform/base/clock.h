@@ -19,4 +19,7 @@ namespace qz {
 // is written. Tests replace it to record the request instead.
 [[noreturn]] void endProgram();
 void setEndProgramForTesting(std::function<void()> handler); // must throw to unwind the test's call
+// What must still happen when the program ends (the database files closed, so
+// that the database file alone holds every change). It must not show anything.
+void setBeforeEndProgram(std::function<void()> handler);
 } // namespace qz

@@ -4,18 +4,48 @@
 #include "jetsql.h"
 #include "sqlitehandle.h"
 
+#include "platform/base/azione.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 #include <odbcinst.h>
+
+#include <set>
 
 namespace db {
 
 namespace detail {
 
+namespace {
+// Every open database of the program, so that its end can close them all.
+std::set<Handle *> &openHandles()
+{
+    static std::set<Handle *> handles;
+    return handles;
+}
+
+// Once a statement has waited in vain for another program's lock, the other
+// statements of the same user action, on any connection, give up at once.
+bool &gaveUpWaiting()
+{
+    static bool gaveUp = false;
+    return gaveUp;
+}
+} // namespace
+
+Handle::Handle()
+{
+    openHandles().insert(this);
+}
+
 Handle::~Handle()
 {
     queries.reset();
+    openHandles().erase(this);
     for (auto &[sql, stmt] : cache)
         sqlite3_finalize(stmt);
     if (db)
@@ -37,14 +67,24 @@ void raise(Handle *handle, int rc)
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw DbError(err::Fail, QStringLiteral("The database is in use by another program "
-                                                "and could not be written; try again. (%1)")
-                                     .arg(message));
+        if (!gaveUpWaiting()) {
+            gaveUpWaiting() = true;
+            qz::afterCurrentAction([] { gaveUpWaiting() = false; });
+        }
+        throw DbError(err::Fail,
+                      QStringLiteral("Il database è bloccato da un altro programma: l'operazione "
+                                     "non è stata eseguita. Riprovare quando l'altro programma "
+                                     "avrà finito."),
+                      DbError::defaultSource(), DbError::Cause::Locked);
+    case SQLITE_READONLY:
+        throw DbError(err::Fail,
+                      QStringLiteral("Il database è aperto in sola lettura: la modifica non è "
+                                     "stata salvata."),
+                      DbError::defaultSource(), DbError::Cause::ReadOnly);
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_IOERR:
-    case SQLITE_READONLY:
     case SQLITE_FULL:
     case SQLITE_PERM:
     case SQLITE_AUTH:
@@ -96,7 +136,59 @@ sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql)
     return stmt;
 }
 
+namespace {
+
+// Waits for another program's lock up to the handle's busy time, unless a
+// statement of the same action has already waited in vain.
+int waitForLock(void *data, int attempt)
+{
+    auto *handle = static_cast<Handle *>(data);
+    static QElapsedTimer waited;
+    if (attempt == 0)
+        waited.start();
+    if (gaveUpWaiting() || waited.elapsed() >= handle->busyTimeout)
+        return 0;
+    sqlite3_sleep(attempt < 10 ? 5 : 20);
+    return 1;
+}
+
+// Whether this user may change the file: SQLite also writes beside it (the
+// journal or the write-ahead log), so the folder must be writable too.
+bool writable(const QFileInfo &file)
+{
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+int firstRead(Handle *handle, QString *message)
+{
+    char *error = nullptr;
+    const int rc =
+        sqlite3_exec(handle->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
+    *message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    return rc;
+}
+
+} // namespace
+
 } // namespace detail
+
+void closeAllConnections()
+{
+    for (detail::Handle *handle : detail::openHandles()) {
+        if (!handle->db)
+            continue;
+        // Statements still held by recordsets would keep the file open.
+        handle->queries.reset();
+        for (auto &[sql, stmt] : handle->cache)
+            sqlite3_finalize(stmt);
+        handle->cache.clear();
+        while (sqlite3_stmt *stmt = sqlite3_next_stmt(handle->db, nullptr))
+            sqlite3_finalize(stmt);
+        sqlite3_close(handle->db);
+        handle->db = nullptr;
+    }
+}
 
 namespace {
 
@@ -164,8 +256,7 @@ void Connection::open(const QString &connectionString, const QString &, const QS
             throw DbError(err::Fail, QStringLiteral("No data source name was given."));
         const std::optional<QString> resolved = resolveDsn(dsn);
         if (!resolved)
-            throw DbError(err::Fail,
-                          QStringLiteral("Data source name not found: %1").arg(dsn));
+            throw DbError(err::Fail, QStringLiteral("Data source name not found: %1").arg(dsn));
         path = *resolved;
     }
     const QFileInfo info(path);
@@ -175,26 +266,54 @@ void Connection::open(const QString &connectionString, const QString &, const QS
     if (info.size() == 0)
         throw DbError(err::Fail, QStringLiteral("The file is not a database: %1").arg(path));
 
+    if (!info.isReadable())
+        throw DbError(err::Fail,
+                      QStringLiteral("Non è permesso leggere il file del database: %1").arg(path),
+                      DbError::defaultSource(), DbError::Cause::NoPermission);
+
     auto handle = std::make_shared<detail::Handle>();
     handle->path = info.absoluteFilePath();
+    handle->readOnly = !detail::writable(info);
+    const auto openFile = [&](const QByteArray &name, int flags) {
+        if (handle->db)
+            sqlite3_close_v2(handle->db);
+        handle->db = nullptr;
+        const int rc =
+            sqlite3_open_v2(name.constData(), &handle->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(err::Fail, QStringLiteral("The database could not be opened: %1 (%2)")
+                                         .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        sqlite3_extended_result_codes(handle->db, 0);
+        // A statement waits this long for a lock that another connection or program holds.
+        sqlite3_busy_handler(handle->db, detail::waitForLock, handle.get());
+    };
     const QByteArray file = handle->path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &handle->db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        throw DbError(err::Fail, QStringLiteral("The database could not be opened: %1 (%2)")
-                                     .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
-    sqlite3_extended_result_codes(handle->db, 0);
-    // A write waits this long for a lock that another connection or program holds.
-    sqlite3_busy_timeout(handle->db, 5000);
-    // SQLite only finds out that a file is not a database when it first reads it.
-    char *error = nullptr;
-    if (sqlite3_exec(handle->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error)
-        != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        throw DbError(err::Fail, QStringLiteral("The file is not a usable database: %1 (%2)")
-                                     .arg(path, message));
+    openFile(file, handle->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // SQLite only finds out that a file is not a database, or is locked, when it first reads it.
+    QString message;
+    int rc = detail::firstRead(handle.get(), &message);
+    if (handle->readOnly && (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN)) {
+        // A write-ahead-log database whose folder or medium cannot be written:
+        // its shared-memory file cannot be made, and the file is read as it stands.
+        QByteArray uri =
+            "file:" + QUrl::toPercentEncoding(handle->path, "/") + "?mode=ro&immutable=1";
+        openFile(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        rc = detail::firstRead(handle.get(), &message);
     }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw DbError(err::Fail,
+                      QStringLiteral("Il database è bloccato da un altro programma: %1").arg(path),
+                      DbError::defaultSource(), DbError::Cause::Locked);
+    if (rc != SQLITE_OK)
+        throw DbError(
+            err::Fail,
+            QStringLiteral("The file is not a usable database: %1 (%2)").arg(path, message));
+    if (sqlite3_db_readonly(handle->db, "main") == 1)
+        handle->readOnly = true;
+    // Each change is copied from the write-ahead log into the database file as
+    // soon as it is committed, so that a copy of the file alone holds it.
+    if (!handle->readOnly)
+        sqlite3_wal_autocheckpoint(handle->db, 1);
     detail::registerFunctions(handle.get());
     m_handle = std::move(handle);
 }
@@ -217,7 +336,12 @@ QString Connection::databasePath() const
 void Connection::setBusyTimeout(int milliseconds)
 {
     if (m_handle)
-        sqlite3_busy_timeout(m_handle->db, milliseconds);
+        m_handle->busyTimeout = milliseconds;
+}
+
+bool Connection::isReadOnly() const
+{
+    return m_handle && m_handle->readOnly;
 }
 
 void Connection::execute(const QString &sql, int)
@@ -240,16 +364,17 @@ void Connection::execute(const QString &sql, int)
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE)
                 detail::raise(h, rc);
-            throw DbError(err::NoSuchTable,
-                          QStringLiteral("The table or view '%1' does not exist.").arg(t.dropTarget));
+            throw DbError(
+                err::NoSuchTable,
+                QStringLiteral("The table or view '%1' does not exist.").arg(t.dropTarget));
         }
-        const QString type = QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(look, 0)));
-        const QString realName = QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(look, 1)));
+        const QString type =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(look, 0)));
+        const QString realName =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(look, 1)));
         sqliteSql = (type == QLatin1String("view") ? QStringLiteral("DROP VIEW ")
-                                                    : QStringLiteral("DROP TABLE "))
-                    + jet::quoteIdentifier(realName);
+                                                   : QStringLiteral("DROP TABLE ")) +
+                    jet::quoteIdentifier(realName);
     }
     const QByteArray bytes = sqliteSql.toUtf8();
     const char *tail = bytes.constData();

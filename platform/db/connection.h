@@ -27,6 +27,11 @@ std::optional<QString> resolveDsn(const QString &dsn);
 // or a file that is not a database fails with err::Fail, and so does every
 // statement on a connection whose open failed. The password is accepted and
 // not kept: the file itself has none.
+// Closes every open database of the program, so that the write-ahead log is
+// folded into the database file and removed. Only for the end of the program:
+// connections and recordsets are unusable afterwards.
+void closeAllConnections();
+
 class Connection
 {
 public:
@@ -43,11 +48,17 @@ public:
     // Runs one or more statements at once in the Jet dialect.
     void execute(const QString &sql, int options = -1);
 
+    // Opened read-only, because the user may not write the file, its folder or
+    // its medium: reads work, every write fails with DbError::Cause::ReadOnly.
+    bool isReadOnly() const;
+
     // The file this connection opened (empty when it is not open).
     QString databasePath() const;
 
-    // How long a write waits for a lock held by another connection or program
-    // before it fails with err::Fail (5 s unless changed).
+    // How long a statement waits for a lock held by another connection or
+    // program before it fails with DbError::Cause::Locked (5 s unless changed).
+    // Once one has waited in vain, the others of the same user action do not
+    // wait again.
     void setBusyTimeout(int milliseconds);
 
     std::shared_ptr<detail::Handle> handle() const { return m_handle; }

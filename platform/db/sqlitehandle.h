@@ -37,7 +37,12 @@ struct Handle
     // the schema version read with them (-1: not read yet).
     QSet<QString> textColumns;
     int textColumnsVersion = -1;
+    // Opened read-only: the file, its folder or its medium cannot be written.
+    bool readOnly = false;
+    // How long a statement waits for another program's lock.
+    int busyTimeout = 5000;
 
+    Handle();
     ~Handle();
 };
 

@@ -1,0 +1,29 @@
+#include "azione.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace qz {
+
+void afterCurrentAction(std::function<void()> done)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        done();
+        return;
+    }
+    const int livello = QThread::currentThread()->loopLevel();
+    auto *controllo = new QTimer(app);
+    controllo->setInterval(100);
+    QObject::connect(controllo, &QTimer::timeout, controllo, [controllo, livello, done] {
+        if (QThread::currentThread()->loopLevel() > livello)
+            return; // a box of the action is still open
+        controllo->stop();
+        controllo->deleteLater();
+        done();
+    });
+    controllo->start();
+}
+
+} // namespace qz

@@ -63,7 +63,18 @@ public:
     ModalitaUtente &operator=(const ModalitaUtente &) = delete;
 };
 
+std::optional<db::DbError> &erroreApertura()
+{
+    static std::optional<db::DbError> errore;
+    return errore;
+}
+
 } // namespace
+
+const std::optional<db::DbError> &ErroreAperturaDatabase()
+{
+    return erroreApertura();
+}
 
 QString StringaConnessioneDSN(const QString &dsn)
 {
@@ -87,7 +98,13 @@ void ApriDatabase()
     onError.run([&] { StringaConnessione = StringaConnessioneDSN(NomeDSN); });
     onError.run([&] {
         Connessione = db::Connection();
-        Connessione.open(StringaConnessione, QString(), QString(), -1);
+        erroreApertura().reset();
+        try {
+            Connessione.open(StringaConnessione, QString(), QString(), -1);
+        } catch (const db::DbError &e) {
+            erroreApertura() = e;
+            throw;
+        }
     });
     onError.run([&] {
         SharedForm::VX_ini_1().setFileName(qz::appDir() + QLatin1Char('/') + qz::appBaseName() +

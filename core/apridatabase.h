@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/dberror.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,6 +12,9 @@
 // Every failure is ignored; a connection that did not open is found out by the
 // test query that follows.
 void ApriDatabase();
+
+// Why the last ApriDatabase could not open the connection (nullopt: it opened).
+const std::optional<db::DbError> &ErroreAperturaDatabase();
 
 // The connection string of a data source with the installation's password:
 // the program's own connection, the grids' data controls and the reports' all

@@ -35,8 +35,7 @@ public:
         , m_boxTitle(std::move(boxTitle))
     {}
 
-    template<typename F>
-    bool run(F &&statements)
+    template<typename F> bool run(F &&statements)
     {
         if (m_mode == OnError::Pass) {
             statements();
@@ -46,7 +45,10 @@ public:
             statements();
             return true;
         } catch (const db::DbError &e) {
-            handle(e.number(), e.source(), e.description());
+            if (m_mode == OnError::ReportStop || m_mode == OnError::ReportContinue)
+                GestioneErrore(m_module, m_procedure, e);
+            else
+                handle(e.number(), e.source(), e.description());
         } catch (const std::exception &e) {
             handle(db::err::Fail, db::DbError::defaultSource(), QString::fromLocal8Bit(e.what()));
         }

@@ -1,5 +1,6 @@
 #include "gestioneerrore.h"
 
+#include "platform/base/azione.h"
 #include "platform/db/dberror.h"
 
 #include <QStringList>
@@ -58,6 +59,15 @@ void GestioneErrore(const QString &Modulo, const QString &Procedura, int Numero,
 
 void GestioneErrore(const QString &Modulo, const QString &Procedura, const db::DbError &e)
 {
+    // One action meets another program's lock in each of its statements: the
+    // user is told once, not once per statement.
+    static bool bloccoSegnalato = false;
+    if (e.cause() == db::DbError::Cause::Locked) {
+        if (bloccoSegnalato)
+            return;
+        bloccoSegnalato = true;
+        qz::afterCurrentAction([] { bloccoSegnalato = false; });
+    }
     GestioneErrore(Modulo, Procedura, e.number(), e.source(), e.description());
 }
 

@@ -16,6 +16,7 @@ QString TestoGestioneErrore(const QString &Modulo, const QString &Procedura, int
                             const QString &Sorgente, const QString &Descrizione);
 void GestioneErrore(const QString &Modulo, const QString &Procedura, int Numero,
                     const QString &Sorgente, const QString &Descrizione);
+// A lock held by another program is reported once per user action.
 void GestioneErrore(const QString &Modulo, const QString &Procedura, const db::DbError &e);
 
 using ErrorReportSink = std::function<void(const QString &text)>;

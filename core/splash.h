@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 namespace kit {
@@ -29,6 +30,9 @@ private:
     void VX_Splash_1_Avvio();
     void VX_Splash_1_Uscita();
     void TestConnessione();
+    [[noreturn]] void RichiediDatabase(const QStringList &avviso);
+    [[noreturn]] void AvvisoEFine(const QStringList &avviso);
+    void AvvisoSolaLettura();
     void Unload();
 
     kit::SplashWidget *VX_Splash_1 = nullptr;

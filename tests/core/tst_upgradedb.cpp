@@ -141,8 +141,8 @@ TEST_F(Upgrade, OldDatabaseGetsTheSignColumnAndLosesOldQueries)
     )"));
     Connessione = old.connect();
     UpgradeDB();
-    // The new views over a table that lacks some of their columns fail to work, and only that:
-    // the sign column is there, the old objects are gone.
+    // The sign column is there, the old objects are gone; the views that cannot
+    // work over a table lacking some of their columns are not left to take their names.
     EXPECT_EQ(rows(QStringLiteral(
                        "SELECT Numero, DirezioneContabile FROM [Fatture Dati] ORDER BY Numero"),
                    {"Numero", "DirezioneContabile"}),
@@ -151,17 +151,88 @@ TEST_F(Upgrade, OldDatabaseGetsTheSignColumnAndLosesOldQueries)
     EXPECT_FALSE(names.contains(QLatin1String("Vista sui documenti")));
     EXPECT_FALSE(names.contains(QLatin1String("Elenco Clienti")));
     EXPECT_FALSE(names.contains(QString::fromUtf8("Elenco Unità di misura")));
-    EXPECT_TRUE(names.contains(QLatin1String("VistaSuiDocumenti")));
+    EXPECT_FALSE(names.contains(QLatin1String("VistaSuiDocumenti")));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QLatin1String("VistaSuiDocumenti: ")));
 }
 
-TEST_F(Upgrade, StaleViewUnderTheNewNameIsReportedAndTheRestGoesOn)
+TEST_F(Upgrade, StaleViewUnderTheNewNameIsReportedOnceThenReplaced)
 {
     db.exec(QStringLiteral("CREATE VIEW VistaSuiDocumenti AS SELECT Numero FROM [Fatture Dati]"));
     UpgradeDB();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(QLatin1String("Procedure         : Funzioni.UpgradeDB")));
     EXPECT_TRUE(reports[0].contains(QStringLiteral("Error.Number      : %1").arg(db::err::Syntax)));
+    EXPECT_TRUE(exist_DirezioneContabileInVista());
     EXPECT_TRUE(exist_VistaPrestazioni());
+
+    reports.clear();
+    UpgradeDB();
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+}
+
+// Every start ends with the six views there and readable whatever an earlier
+// start left, and a view that cannot be made is reported in one report.
+TEST_F(Upgrade, ViewsConvergeWhateverAnEarlierStartLeft)
+{
+    const QStringList sei = {"IVA_Documenti_Articoli_Ingresso",
+                             "IVA_Documenti_Articoli_Uscita",
+                             "IVA_Partita_non_ordinata",
+                             "Scadenzario_Documenti",
+                             "VistaSuiDocumenti",
+                             "VistaSullePrestazioniInFattura"};
+    UpgradeDB();
+    const QStringList completo = objects();
+    // A later view of the third step went missing: its probe still succeeds.
+    db.exec(QStringLiteral("DROP VIEW IVA_Documenti_Articoli_Uscita"));
+    UpgradeDB();
+    EXPECT_EQ(objects(), completo);
+    // A view whose text is not the program's any more (another release's).
+    db.exec(QStringLiteral("DROP VIEW Scadenzario_Documenti; CREATE VIEW Scadenzario_Documenti AS "
+                           "SELECT Numero FROM VistaSuiDocumenti"));
+    UpgradeDB();
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Scadenzario_Documenti"), {"GG mancanti"}),
+              QStringList());
+
+    // Without the contacts table the two views over it cannot be made: after
+    // the start that finds them broken, one report at each start, and no view
+    // left that takes their names.
+    db.exec(QStringLiteral("DROP TABLE [Elenco Contatti]"));
+    UpgradeDB();
+    for (int avvio = 0; avvio < 2; ++avvio) {
+        reports.clear();
+        UpgradeDB();
+        ASSERT_EQ(reports.size(), 1) << reports.join("\n").toStdString();
+        EXPECT_TRUE(reports[0].contains(QLatin1String("VistaSuiDocumenti: ")));
+        EXPECT_TRUE(reports[0].contains(QLatin1String("Scadenzario_Documenti: ")));
+        EXPECT_FALSE(objects().contains(QLatin1String("VistaSuiDocumenti")));
+        EXPECT_TRUE(exist_VistaPrestazioni());
+    }
+}
+
+TEST_F(Upgrade, UpToDateViewsAreNotMadeAgain)
+{
+    UpgradeDB();
+    const auto versione = [this] {
+        return rows(QStringLiteral("PRAGMA schema_version"), {"schema_version"});
+    };
+    const QStringList prima = versione();
+    UpgradeDB();
+    EXPECT_EQ(versione(), prima);
+}
+
+TEST_F(Upgrade, NothingIsWrittenIntoAFileWithoutTheProgramsTables)
+{
+    db.exec(QStringLiteral("DROP VIEW IVA_Partita; DROP VIEW Scadenzario; "
+                           "DROP VIEW [Vista su Fatture Pagamenti]; DROP TABLE [Fatture Dati]; "
+                           "DROP TABLE [Fatture Prestazioni]; DROP TABLE [Fatture Pagamenti]; "
+                           "DROP TABLE [Elenco Contatti]; DROP TABLE [Elenco Causali]; "
+                           "DROP TABLE [Elenco Documenti]; CREATE TABLE Ricette (Nome TEXT)"));
+    EXPECT_FALSE(exist_TabelleDelProgramma());
+    UpgradeDB();
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(objects(), QStringList{"Ricette"});
 }
 
 TEST_F(Upgrade, WithoutAConnectionEveryStatementIsReported)

@@ -1,5 +1,6 @@
 // The program's entry point: the start-up window takes it from here.
 #include "finestre.h"
+#include "segnali.h"
 
 #include "core/apridatabase.h"
 #include "core/creadsn_dialog.h"
@@ -7,6 +8,8 @@
 #include "core/sharedform_ui.h"
 #include "core/splash.h"
 
+#include "platform/base/clock.h"
+#include "platform/db/connection.h"
 #include "platform/report/controls.h"
 #include "platform/widgets/datacontrol.h"
 
@@ -34,6 +37,11 @@ int main(int argc, char **argv)
     if (traduzioniQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioniQt);
+
+    // Every way out closes the database files first: the write-ahead log is
+    // folded into the database file, which alone then holds every change.
+    qz::setBeforeEndProgram(db::closeAllConnections);
+    TerminaAiSegnali();
 
     ApplicaImpostazioniInstallazione();
     InstallaSegnalazioni();

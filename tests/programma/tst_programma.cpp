@@ -1,0 +1,311 @@
+// The real program, installed in a folder of its own as a user has it: its
+// own entry point, its real boxes (answered by risponditore.cpp, loaded into
+// it), its own end. What a user would see is read back from the log the
+// answerer writes; what is left on disk from the files themselves.
+#include "tests/support/printers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Evento
+{
+    qint64 ms = 0;  // since the program started
+    QString tipo;   // BOX, DIALOGO, POPUP, MAIN, AZIONE, SCADUTO
+    QString titolo; // the box's or the window's title, the popup's text
+    QString testo;  // the box's text
+};
+
+struct Esito
+{
+    int codice = -1;
+    bool terminato = false;
+    std::vector<Evento> eventi;
+
+    std::vector<Evento> di(const char *tipo) const
+    {
+        std::vector<Evento> scelti;
+        for (const Evento &e : eventi)
+            if (e.tipo == QLatin1String(tipo))
+                scelti.push_back(e);
+        return scelti;
+    }
+    bool haMain() const { return !di("MAIN").empty(); }
+    std::string racconto() const
+    {
+        std::string r;
+        for (const Evento &e : eventi)
+            r += (e.tipo + QLatin1Char(' ') + e.titolo + QLatin1Char(' ') + e.testo).toStdString() +
+                 "\n";
+        return r;
+    }
+};
+
+QString dallaRiga(const QString &campo)
+{
+    QString testo;
+    for (qsizetype i = 0; i < campo.size(); ++i) {
+        if (campo[i] == QLatin1Char('\\') && i + 1 < campo.size()) {
+            const QChar c = campo[++i];
+            testo += c == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+                     : c == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
+                     : c == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+                                             : c;
+        } else {
+            testo += campo[i];
+        }
+    }
+    return testo;
+}
+
+QStringList interroga(const QString &file, const char *sql)
+{
+    QStringList righe;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                righe << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return righe;
+}
+
+void esegui(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char *errore = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &errore);
+    const std::string messaggio = errore ? errore : "";
+    sqlite3_free(errore);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << messaggio;
+}
+
+QByteArray impronta(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+const QStringList VisteDelProgramma = {
+    QStringLiteral("IVA_Documenti_Articoli_Ingresso"),
+    QStringLiteral("IVA_Documenti_Articoli_Uscita"),
+    QStringLiteral("IVA_Partita_non_ordinata"),
+    QStringLiteral("Scadenzario_Documenti"),
+    QStringLiteral("VistaSuiDocumenti"),
+    QStringLiteral("VistaSullePrestazioniInFattura"),
+};
+
+class Programma : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_radice.isValid());
+        // Everyone may read the folders: some tests run the program as another user.
+        QFile::setPermissions(m_radice.path(), QFileDevice::Permissions(0x7755));
+        cartella = m_radice.filePath(QStringLiteral("Quarzel"));
+        QDir().mkpath(cartella + QLatin1String("/Report"));
+        QDir().mkpath(m_radice.filePath(QStringLiteral("home")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_PROGRAMMA), cartella + "/quarzel"));
+        database = cartella + QLatin1String("/Quarzel.db");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_DATABASE), database));
+        QFile::setPermissions(database, QFileDevice::Permissions(0x6644));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/etc/odbcinst.ini"),
+                                m_radice.filePath(QStringLiteral("odbcinst.ini"))));
+        origineDati(database);
+    }
+
+    // The data source "Quarzel", as the installation registers it.
+    void origineDati(const QString &file)
+    {
+        QFile ini(m_radice.filePath(QStringLiteral("odbc.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Quarzel]\nDescription=Connessione per il software Quarzel\nDriver=SQLite3\n"
+                  "Database=" +
+                  QFile::encodeName(file) + "\n");
+    }
+
+    // Runs the program until it ends by itself, with the answerer's script.
+    // As another user (the system's "nobody") when the test runs as root, who
+    // may write anything.
+    Esito avvia(const QStringList &azioni = {}, bool comeAltroUtente = false)
+    {
+        const QString log = m_radice.filePath(QStringLiteral("eventi-%1.log").arg(++m_avvii));
+        QFile(log).open(QIODevice::WriteOnly);
+        QFile::setPermissions(log, QFileDevice::Permissions(0x6666));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), m_radice.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("ODBCINI"), m_radice.filePath(QStringLiteral("odbc.ini")));
+        env.insert(QStringLiteral("ODBCSYSINI"), m_radice.path());
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUARZEL_RISPONDITORE));
+        env.insert(QStringLiteral("QUARZEL_PROVA_LOG"), log);
+        env.insert(QStringLiteral("QUARZEL_PROVA_AZIONI"), azioni.join(QLatin1Char(';')));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+        QProcess programma;
+        programma.setProcessEnvironment(env);
+        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programma.setStandardOutputFile(QProcess::nullDevice());
+        QStringList argomenti;
+        QString eseguibile = cartella + QLatin1String("/quarzel");
+        if (comeAltroUtente && ::geteuid() == 0) {
+            argomenti << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
+                      << QStringLiteral("--clear-groups") << QStringLiteral("--") << eseguibile;
+            eseguibile = QStringLiteral("setpriv");
+        }
+        programma.start(eseguibile, argomenti);
+        Esito esito;
+        if (!programma.waitForFinished(90000)) {
+            programma.kill();
+            programma.waitForFinished();
+        }
+        esito.codice = programma.exitCode();
+        esito.terminato = programma.exitStatus() == QProcess::NormalExit;
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &riga : file.readAll().split('\n')) {
+                if (riga.isEmpty())
+                    continue;
+                const QStringList campi = QString::fromUtf8(riga).split(QLatin1Char('\t'));
+                esito.eventi.push_back({campi.value(0).toLongLong(), dallaRiga(campi.value(1)),
+                                        dallaRiga(campi.value(2)), dallaRiga(campi.value(3))});
+            }
+        }
+        return esito;
+    }
+
+    QStringList oggetti(const QString &file, const char *tipo)
+    {
+        return interroga(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' "
+                                              "ORDER BY name")
+                                   .arg(QLatin1String(tipo))
+                                   .toUtf8()
+                                   .constData());
+    }
+
+    QTemporaryDir m_radice;
+    QString cartella;
+    QString database;
+    int m_avvii = 0;
+};
+
+QStringList salvaContatto(const QString &nome)
+{
+    return {QStringLiteral("tool:Anagrafica"), QStringLiteral("clic:Anagrafica/Nuovo"),
+            QStringLiteral("scrivi:Anagrafica/txtFields_1=") + nome,
+            QStringLiteral("clic:Anagrafica/Salva"), QStringLiteral("attendi:300")};
+}
+
+const QString ContattoSalvato = QStringLiteral("Contatto aggiornato correttamente!");
+
+TEST_F(Programma, FirstStartReachesTheMainWindowAndTheNextReportsNothing)
+{
+    const Esito primo = avvia({QStringLiteral("tool:Uscita")});
+    EXPECT_EQ(primo.codice, 0);
+    ASSERT_TRUE(primo.haMain()) << primo.racconto();
+    EXPECT_TRUE(primo.di("BOX").empty()) << primo.racconto();
+    EXPECT_TRUE(primo.di("MAIN")[0].titolo.startsWith(QLatin1String("Quarzel! v. 4.3.31")));
+    for (const QString &vista : VisteDelProgramma)
+        EXPECT_TRUE(oggetti(database, "view").contains(vista)) << vista.toStdString();
+
+    const Esito secondo = avvia({QStringLiteral("tool:Uscita")});
+    EXPECT_TRUE(secondo.haMain()) << secondo.racconto();
+    EXPECT_TRUE(secondo.di("BOX").empty()) << secondo.racconto();
+}
+
+// Closing a report before the main window is shown does not end the program.
+TEST_F(Programma, StaleViewIsReportedOnceAndStartUpGoesOn)
+{
+    avvia({QStringLiteral("tool:Uscita")});
+    esegui(database, "DROP VIEW VistaSuiDocumenti; "
+                     "CREATE VIEW VistaSuiDocumenti AS SELECT Numero FROM [Fatture Dati]");
+
+    const Esito vecchia = avvia({QStringLiteral("tool:Uscita")});
+    ASSERT_EQ(vecchia.di("BOX").size(), 1u) << vecchia.racconto();
+    EXPECT_EQ(vecchia.di("BOX")[0].titolo, "Errore");
+    EXPECT_TRUE(vecchia.di("BOX")[0].testo.contains(QLatin1String("Funzioni.UpgradeDB")));
+    EXPECT_TRUE(vecchia.haMain()) << vecchia.racconto();
+    EXPECT_LT(vecchia.di("BOX")[0].ms, vecchia.di("MAIN")[0].ms);
+
+    const Esito dopo = avvia({QStringLiteral("tool:Uscita")});
+    EXPECT_TRUE(dopo.di("BOX").empty()) << dopo.racconto();
+    EXPECT_TRUE(dopo.haMain());
+    EXPECT_EQ(interroga(database, "SELECT count(*) FROM pragma_table_info('VistaSuiDocumenti') "
+                                  "WHERE name = 'DirezioneContabile'"),
+              QStringList{"1"});
+}
+
+TEST_F(Programma, AnotherProgramsDatabaseIsLeftUntouched)
+{
+    const QString estraneo = m_radice.filePath(QStringLiteral("ricette.sqlite"));
+    esegui(estraneo, "CREATE TABLE Ricette (Nome TEXT); INSERT INTO Ricette VALUES ('Pesto')");
+    origineDati(estraneo);
+    const QByteArray prima = impronta(estraneo);
+
+    const Esito esito = avvia();
+    EXPECT_EQ(esito.codice, 0);
+    EXPECT_FALSE(esito.haMain()) << esito.racconto();
+    ASSERT_EQ(esito.di("BOX").size(), 1u) << esito.racconto();
+    EXPECT_EQ(esito.di("BOX")[0].titolo, "Richiesta locazione database");
+    EXPECT_TRUE(esito.di("BOX")[0].testo.contains(QStringLiteral("non è un database di Quarzel!")));
+    EXPECT_EQ(esito.di("DIALOGO").size(), 1u) << esito.racconto();
+    EXPECT_EQ(impronta(estraneo), prima);
+    EXPECT_FALSE(QFile::exists(estraneo + QLatin1String("-wal")));
+}
+
+// However the program ends, the database file alone holds every save; while it
+// runs, so does a copy taken after a save.
+class FineDelProgramma : public Programma, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(FineDelProgramma, TheDatabaseFileAloneHoldsEverySave)
+{
+    const QString copiaInCorso = m_radice.filePath(QStringLiteral("copia-in-corso.db"));
+    QStringList azioni = salvaContatto(QStringLiteral("Prima Srl"));
+    azioni << QStringLiteral("copia:") + database + QLatin1Char('>') + copiaInCorso;
+    azioni << salvaContatto(QStringLiteral("Seconda Srl"));
+    azioni << QString::fromLatin1(GetParam());
+    const Esito esito = avvia(azioni);
+    EXPECT_EQ(esito.codice, 0) << esito.racconto();
+    EXPECT_TRUE(esito.terminato);
+    EXPECT_TRUE(esito.di("BOX").empty()) << esito.racconto();
+    ASSERT_EQ(esito.di("POPUP").size(), 2u) << esito.racconto();
+    EXPECT_EQ(esito.di("POPUP")[1].titolo, ContattoSalvato);
+
+    EXPECT_FALSE(QFile::exists(database + QLatin1String("-wal")));
+    EXPECT_FALSE(QFile::exists(database + QLatin1String("-shm")));
+    const QString copia = m_radice.filePath(QStringLiteral("copia.db"));
+    ASSERT_TRUE(QFile::copy(database, copia));
+    EXPECT_EQ(interroga(copia, "SELECT RagioneSociale FROM [Elenco Contatti] ORDER BY 1"),
+              (QStringList{"Prima Srl", "Seconda Srl"}));
+    for (const QString &vista : VisteDelProgramma)
+        EXPECT_TRUE(oggetti(copia, "view").contains(vista)) << vista.toStdString();
+    EXPECT_EQ(interroga(copiaInCorso, "SELECT RagioneSociale FROM [Elenco Contatti]"),
+              QStringList{"Prima Srl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Uscita, FineDelProgramma,
+                         ::testing::Values("tool:Uscita", "chiudi", "termina"));
+
+} // namespace

@@ -23,9 +23,13 @@
 #include "tests/support/windowtest.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -283,7 +287,20 @@ TEST_F(Prospetti, ScheduleRowsAndAmounts)
     EXPECT_EQ(t.mid(at, 5),
               (QStringList{"0001/2026 - Cliente Due", "Uscita", "10/04/2026", "5", "1.098,00"}));
     EXPECT_TRUE(t.contains("-366,00"));
-    EXPECT_TRUE(t.contains("32767"));
+    // The far due date's days are printed whole, not cut to "327…".
+    const report::Pages &pagine = *Scadenzari::instance().report().pages();
+    bool giorni = false;
+    for (const report::PageItem &item : pagine.pages.at(0).items) {
+        if (item.kind != report::PageItem::Text || item.text != "32767")
+            continue;
+        const report::TextStyle &stile = pagine.textStyles.at(item.style);
+        QFont font(stile.fontName);
+        font.setPixelSize(int(std::lround(stile.fontSize * 20.0)));
+        font.setBold(stile.bold);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(item.text), item.w - 40);
+        giorni = true;
+    }
+    EXPECT_TRUE(giorni);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 

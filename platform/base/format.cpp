@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,23 @@
 namespace qz {
 
 namespace {
+
+// The number of a decimal text written with "." ("-12.5", "1e3"), whatever the
+// C library's locale: once the application has set the user's locale, strtod
+// and printf would read and write "," in an Italian system. nullopt for text
+// that is not such a number or lies outside the range of a double.
+std::optional<double> parseCDecimal(const QByteArray &text)
+{
+    const char *begin = text.constData();
+    const char *end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(begin, end, value);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 QLocale &localeHolder()
 {
@@ -248,9 +266,8 @@ QString plainNumber(double value, const QLocale &locale)
         return QString();
     if (value == 0.0)
         return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    QString text = QString::fromLatin1(buf);
+    // As "%.15g" writes it in the C locale.
+    QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e'))) {
         // Basic writes 1E+16, 1E-16.
         text.replace(QLatin1Char('e'), QLatin1Char('E'));
@@ -331,13 +348,7 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale)
     }
     if (!seenDigit)
         return std::nullopt;
-    const QByteArray bytes = normal.toLatin1();
-    char *end = nullptr;
-    errno = 0;
-    const double value = std::strtod(bytes.constData(), &end);
-    if (end != bytes.constData() + bytes.size() || !std::isfinite(value) || errno == ERANGE)
-        return std::nullopt;
-    return value;
+    return parseCDecimal(normal.toLatin1());
 }
 
 double leadingNumber(const QString &text, const QLocale &locale)
@@ -446,9 +457,7 @@ double val(const QString &text)
     }
     if (!seenDigit)
         return 0.0;
-    const QByteArray bytes = digits.toLatin1();
-    const double value = std::strtod(bytes.constData(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+    return parseCDecimal(digits.toLatin1()).value_or(0.0);
 }
 
 QDate zeroDate()

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 using namespace qz;
 
 namespace {
@@ -160,6 +163,28 @@ TEST(Format, ValReadsLeadingDigits)
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(val(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+// QApplication sets the C library's locale from the system: on an Italian
+// system its numbers are written and read with ",". The conversions keep
+// their own separators whatever it is.
+TEST(Format, NumbersDoNotDependOnTheCLibrarysLocale)
+{
+    const std::string prima = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(parseNumber(QStringLiteral("12,5"), it), 12.5);
+    EXPECT_EQ(parseNumber(QStringLiteral("1.234,50"), it), 1234.5);
+    EXPECT_EQ(parseNumber(QStringLiteral("19.99"), QLocale::c()), 19.99);
+    EXPECT_EQ(parseNumber(QStringLiteral("+1,5E+07"), it), 1.5e7);
+    EXPECT_EQ(parseNumber(QStringLiteral("1e400"), it), std::nullopt);
+    EXPECT_DOUBLE_EQ(val(QStringLiteral("12.5kg")), 12.5);
+    EXPECT_DOUBLE_EQ(val(QStringLiteral("-.5")), -0.5);
+    EXPECT_EQ(plainNumber(12.5, it), "12,5");
+    EXPECT_EQ(plainNumber(12.5, QLocale::c()), "12.5");
+    EXPECT_EQ(plainNumber(1e16, QLocale::c()), "1E+16");
+    EXPECT_EQ(formatNumber(1234.5, QStringLiteral("#,###.00"), it), "1.234,50");
+    std::setlocale(LC_NUMERIC, prima.c_str());
 }
 
 TEST(Format, DatesFollowBasicPatterns)

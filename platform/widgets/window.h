@@ -38,6 +38,9 @@ public:
     quint64 loadNumber() const { return m_loadNumber; }
 
     // The frame inside the work area, once the window has been shown there.
+    // The window lies in a scroll area inside it, never smaller than the
+    // window's minimum: on a small work area the window scrolls rather than
+    // squeeze its fields.
     QMdiSubWindow *subWindow() const { return m_subWindow; }
 
     // The main window's work area, where Show() places every working window.
@@ -57,6 +60,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A frame that is not maximised is no larger than the work area and lies within it.
+    void keepWithinWorkArea();
+
     bool m_loaded = false;
     bool m_unloading = false;
     quint64 m_loadNumber = 0;

@@ -14,10 +14,15 @@
 #include "tests/support/testdb.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -886,6 +891,113 @@ TEST_F(KitTest, AClosedWindowTakesNoKeysAndTheMainWindowHasTheFocus)
         QTest::keyClick(focus, key);
     }
     EXPECT_EQ(clicks, 0);
+}
+
+// A window laid out as the documents window is: its toolbar, a panel of
+// fields, a list below that takes the rest.
+class FieldsWindow : public kit::Window
+{
+public:
+    FieldsWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        ActiveBar21 = new kit::Toolbar(this);
+        addDocumentBands(ActiveBar21);
+        layout->addWidget(ActiveBar21);
+        auto *panel = new kit::Panel(QStringLiteral("Dati Documento"), this);
+        auto *grid = new QGridLayout(panel);
+        for (int i = 0; i < 12; ++i) {
+            fields.append(new QLineEdit(panel));
+            grid->addWidget(fields.back(), i / 2, i % 2);
+        }
+        layout->addWidget(panel);
+        list = new QTableView(this);
+        layout->addWidget(list, 1);
+    }
+    QScrollArea *scroller() const
+    {
+        return qobject_cast<QScrollArea *>(parentWidget()->parentWidget());
+    }
+    kit::Toolbar *ActiveBar21;
+    QList<QLineEdit *> fields;
+    QTableView *list;
+};
+
+TEST(WorkArea, FieldsKeepTheirHeightTheListGivesUpRowsFirstThenTheWindowScrolls)
+{
+    harness::MdiHost host;
+    auto *window = new FieldsWindow;
+    harness::openWindow(window);
+    QScrollArea *scroller = window->scroller();
+    ASSERT_TRUE(scroller);
+    const int natural = window->fields[0]->sizeHint().height();
+    bool listGaveUpRows = false;
+    for (int height = 768; height >= 240; height -= 48) {
+        host.resize(1024, height);
+        QCoreApplication::processEvents();
+        for (QLineEdit *field : window->fields)
+            ASSERT_EQ(field->height(), natural) << "at " << height;
+        for (kit::Tool *tool : window->ActiveBar21->tools())
+            EXPECT_TRUE(reachable(window->ActiveBar21, tool)) << tool->name().toStdString();
+        const QSize room = scroller->maximumViewportSize();
+        const bool fits =
+            window->layout()->totalMinimumHeightForWidth(room.width()) <= room.height();
+        EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), !fits) << "at " << height;
+        if (fits) {
+            EXPECT_EQ(window->height(), scroller->viewport()->height()) << "at " << height;
+            listGaveUpRows |= window->list->height() < window->list->sizeHint().height();
+        }
+    }
+    EXPECT_TRUE(listGaveUpRows);
+    EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+    // The focus moving down the fields brings the field into sight.
+    window->fields.back()->setFocus();
+    QCoreApplication::processEvents();
+    scroller->ensureWidgetVisible(window->fields.back());
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+}
+
+// Wants to be larger than any screen.
+class LargeWindow : public kit::Window
+{
+public:
+    LargeWindow()
+    {
+        setWindowTitle(QStringLiteral("Grande"));
+        auto *layout = new QVBoxLayout(this);
+        auto *list = new QTableView(this);
+        layout->addWidget(list);
+    }
+    QSize sizeHint() const override { return {1500, 1100}; }
+};
+
+TEST(WorkArea, ARestoredWindowStaysWithinTheAreaWhichScrollsWhenTheWindowIsMadeLarger)
+{
+    harness::MdiHost host;
+    auto *window = new LargeWindow;
+    harness::openWindow(window);
+    QMdiSubWindow *frame = window->subWindow();
+    ASSERT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Grande"));
+    window->setWindowTitle(QStringLiteral("Grande 2"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Grande 2"));
+
+    frame->showNormal();
+    QCoreApplication::processEvents();
+    const QRect room = host.area()->viewport()->rect();
+    EXPECT_TRUE(room.contains(frame->geometry())) << frame->width() << "x" << frame->height();
+
+    // The user drags it larger than the area: the area scrolls to it.
+    frame->resize(1500, 1100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.area()->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(host.area()->verticalScrollBar()->isVisible());
+
+    // Closed with its frame's button, it unloads as before.
+    frame->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isLoaded());
+    EXPECT_FALSE(frame->isVisible());
 }
 
 // ---- tabs, date box, calendar

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class Upgrade : public testdb::ProgramDbTest
@@ -272,4 +274,93 @@ TEST_F(Upgrade, ViewsKeepTheirMeaning)
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"),
                    {"Numero", "GG mancanti"}),
               (QStringList{"0001/2004|0", "0002/2004|-4", "A-17|15", "A-18|"}));
+}
+
+// A database whose statement views an earlier release made (lines above zero
+// only, quotes counted, the days to the due date overflowing, the typed total
+// in the schedule) gets the current ones at the next start; its rows, its
+// tables and its saved queries stay as they were.
+TEST_F(Upgrade, EarlierStatementViewsAreReplacedAndNothingElseChanges)
+{
+    fillDocuments();
+    // A quote and a far due date besides.
+    db.exec(QStringLiteral(R"(
+        INSERT INTO [Fatture Dati] (IDFattura, Numero, IDTipoDocumento, IDContatto, IDCausale, Data,
+                Scadenza, [Proprietà], TotaleFattura, DirezioneContabile, Preventivo) VALUES
+            (6, 'PR0004/2004', 1, 1, 1, '2004-03-06 00:00:00', '2206-03-06 00:00:00', 'Uscita', 0, 1, 1);
+        INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, PubblicosenzaIVA, IVA, IVA_calcolata,
+                Prezzofinalenoiva, Prezzofinaleivato) VALUES (6, 'Q', 1000, 22, 220, 1000, 1220);
+    )"));
+    UpgradeDB();
+    db.exec(QStringLiteral(
+        "DROP VIEW Scadenzario_Documenti; DROP VIEW IVA_Documenti_Articoli_Ingresso; "
+        "DROP VIEW IVA_Documenti_Articoli_Uscita;"
+        "CREATE VIEW Scadenzario_Documenti AS SELECT Numero, RagioneSociale, Data, Scadenza, "
+        "CInt(DateDiff('d',Now(),Scadenza)) AS [GG mancanti], TotaleFattura, TipoDocumento, "
+        "Pagamento, Posizione, Proprietà FROM VistaSuiDocumenti ORDER BY Scadenza;"
+        "CREATE VIEW IVA_Documenti_Articoli_Ingresso AS SELECT Numero, Codice, Data, "
+        "PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, "
+        "'Iva a credito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in "
+        "ingresso tramite documento' AS Provenienza, DirezioneContabile FROM "
+        "VistaSullePrestazioniInFattura WHERE (((Prezzofinaleivato)>0) AND "
+        "((Proprietà)='Ingresso')) ORDER BY Data DESC;"
+        "CREATE VIEW IVA_Documenti_Articoli_Uscita AS SELECT Numero, Codice, Data, "
+        "PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, "
+        "'Iva a debito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in uscita "
+        "tramite documento' AS Provenienza , DirezioneContabile FROM "
+        "VistaSullePrestazioniInFattura WHERE (((Prezzofinaleivato)>0) AND "
+        "((Proprietà)='Uscita')) ORDER BY Data DESC;"));
+    qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(18, 30)); });
+    const QString debito = QStringLiteral(
+        "SELECT Sum(IVA_Storno) AS SommaIVA FROM IVA_Partita WHERE Tipo_IVA_IO = 'Iva a debito'");
+    EXPECT_EQ(rows(debito, {"SommaIVA"}),
+              QStringList{"-231"}); // the quote counted, the discount line not
+
+    // Everything but the three views: each object's text and each table's rows.
+    const QStringList cambiate = {"Scadenzario_Documenti", "IVA_Documenti_Articoli_Ingresso",
+                                  "IVA_Documenti_Articoli_Uscita"};
+    const auto resto = [&] {
+        QStringList out = rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                              "ORDER BY type, name"),
+                               {"type", "name", "sql"});
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](const QString &r) {
+                                     return cambiate.contains(r.section(QLatin1Char('|'), 1, 1));
+                                 }),
+                  out.end());
+        for (const QString &tabella : objects()) {
+            if (!rows(QStringLiteral("SELECT type FROM sqlite_master WHERE name = '%1'")
+                          .arg(tabella),
+                      {"type"})
+                     .contains(QLatin1String("table")))
+                continue;
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(tabella), Connessione);
+            for (; !rs.eof(); rs.moveNext()) {
+                QStringList riga{tabella};
+                for (int c = 0; c < rs.fieldCount(); ++c)
+                    riga << rs.field(rs.fieldName(c)).textOrEmpty();
+                out << riga.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    };
+    const QStringList prima = resto();
+    ASSERT_GT(prima.filter(QStringLiteral("Fatture Prestazioni|")).size(), 5);
+
+    UpgradeDB(); // the next start
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+    EXPECT_EQ(resto(), prima);
+    for (const QString &vista : cambiate) {
+        const QStringList sql = rows(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(vista), {"sql"});
+        ASSERT_EQ(sql.size(), 1) << vista.toStdString();
+        EXPECT_TRUE(sql[0].contains(vista == cambiate[0] ? "32767" : "<>0")) << vista.toStdString();
+    }
+    // The delivered saved queries read the new views: no quote, the discount line counted.
+    EXPECT_EQ(rows(debito, {"SommaIVA"}), QStringList{"-8,8"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"),
+                   {"Numero", "GG mancanti", "TotaleFattura"}),
+              (QStringList{"0001/2004|0|122", "0002/2004|-4|61", "A-17|15|24,4", "A-18||12,2",
+                           "PR0004/2004|32767|1220"}));
 }

@@ -189,6 +189,17 @@ void PagamentiFrazionati::createPanel()
 {
     VX_Container1 = new kit::Panel(QStringLiteral(" Pagamento"), this);
     VX_Container1->setObjectName(QStringLiteral("VX_Container1"));
+    // The look of the documents window's own panel: dark, yellow captions, light yellow boxes.
+    QPalette sfondo = VX_Container1->palette();
+    sfondo.setColor(QPalette::Window, QColor(36, 58, 94));
+    VX_Container1->setPalette(sfondo);
+    VX_Container1->setAutoFillBackground(true);
+    VX_Container1->setCaptionColor(QColor(255, 255, 0));
+    QPalette colori;
+    colori.setColor(QPalette::Base, QColor(255, 255, 192));
+    colori.setColor(QPalette::Text, QColor(0, 0, 255));
+    QPalette coloriEtichette;
+    coloriEtichette.setColor(QPalette::WindowText, QColor(255, 255, 0));
 
     auto *importo = new QLineEdit(VX_Container1);
     importo->setObjectName(QStringLiteral("Text_pag_fraz_0"));
@@ -239,7 +250,9 @@ void PagamentiFrazionati::createPanel()
     auto *griglia = new QGridLayout(VX_Container1);
     for (int i = 0; i < 5; ++i) {
         Etichette[i] = new QLabel(QString::fromUtf8(testi[i]), VX_Container1);
+        Etichette[i]->setPalette(coloriEtichette);
         Etichette[i]->setBuddy(campi[i]);
+        campi[i]->setPalette(colori);
         griglia->addWidget(Etichette[i], i, 0, i == 4 ? Qt::AlignTop : Qt::AlignVCenter);
         griglia->addWidget(campi[i], i, 1, 1, 2);
     }

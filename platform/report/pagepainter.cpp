@@ -7,8 +7,58 @@
 namespace report {
 
 namespace {
+
 constexpr int TextPadding = 20; // twips kept free on each side of a text
+// A text too long for its box is drawn smaller, down to this share of its size.
+constexpr double SmallestScale = 0.6;
+
+QFont scaled(const QFont &font, double scale)
+{
+    QFont f(font);
+    f.setPixelSize(qMax(1, int(std::lround(font.pixelSize() * scale))));
+    return f;
 }
+
+// Draws a text whole within its box. A box of one line holds one line; a text
+// too long for it is drawn smaller, down to SmallestScale, and when even that is
+// too long it is wrapped at its words, as a taller box wraps its text; a
+// wrapped text that is taller than its box is drawn smaller too. Only a text
+// that fits in none of these ways is cut, at the bottom of the box.
+void drawFitted(QPainter &painter, const QRect &inner, const QRect &box, int alignment,
+                const QString &text)
+{
+    const QFont font = painter.font();
+    const int steps = int(std::lround((1.0 - SmallestScale) / 0.05));
+    const bool oneLine = box.height() < 2 * QFontMetrics(font, painter.device()).lineSpacing();
+    if (oneLine) {
+        for (int i = 0; i <= steps; ++i) {
+            const QFont f = i == 0 ? font : scaled(font, 1.0 - 0.05 * i);
+            if (QFontMetrics(f, painter.device()).horizontalAdvance(text) <= inner.width()) {
+                painter.setFont(f);
+                painter.drawText(inner, alignment | Qt::AlignTop | Qt::TextSingleLine, text);
+                return;
+            }
+        }
+    }
+    const int flags = alignment | Qt::AlignTop | Qt::TextWordWrap;
+    QFont wrapped = scaled(font, SmallestScale);
+    for (int i = 0; i <= steps; ++i) {
+        const QFont f = i == 0 ? font : scaled(font, 1.0 - 0.05 * i);
+        const QRect needed = QFontMetrics(f, painter.device())
+                                 .boundingRect(QRect(0, 0, inner.width(), 1 << 24), flags, text);
+        if (needed.height() <= box.height()) {
+            wrapped = f;
+            break;
+        }
+    }
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setFont(wrapped);
+    painter.drawText(inner, flags, text);
+    painter.restore();
+}
+
+} // namespace
 
 PagePainter::PagePainter(const Pages &pages)
     : m_pages(pages)
@@ -57,22 +107,8 @@ void PagePainter::paint(QPainter &painter, int pageIndex) const
             }
             painter.setPen(s.foreColor);
             const QRect inner = box.adjusted(TextPadding, 0, -TextPadding, 0);
-            const QFontMetrics metrics = painter.fontMetrics();
-            // A box of one line shows what fits, ending in "…"; a taller box wraps
-            // its text and cuts it at its bottom edge.
-            if (box.height() < 2 * metrics.lineSpacing()) {
-                const QString line =
-                    metrics.horizontalAdvance(item.text) > inner.width()
-                        ? metrics.elidedText(item.text, Qt::ElideRight, inner.width())
-                        : item.text;
-                painter.drawText(inner, int(s.alignment) | Qt::AlignTop | Qt::TextSingleLine, line);
-            } else {
-                painter.save();
-                painter.setClipRect(box, Qt::IntersectClip);
-                painter.drawText(inner, int(s.alignment) | Qt::AlignTop | Qt::TextWordWrap,
-                                 item.text);
-                painter.restore();
-            }
+            drawFitted(painter, inner, box, int(s.alignment), item.text);
+            currentFont = -1; // drawFitted may leave a smaller font set
             break;
         }
         case PageItem::Line: {

@@ -526,6 +526,28 @@ TEST_F(ReportExport, PdfHasTheTextOfEveryPage)
     EXPECT_TRUE(text.contains(QStringLiteral("riga 30")));
 }
 
+// A caption longer than its one-line box is drawn smaller or wrapped, never cut.
+TEST_F(ReportExport, PdfShowsLongTextsWhole)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString a = QStringLiteral("Pagamento: Bonifico bancario a 30 giorni");
+    const QString b =
+        a + QStringLiteral(" data fattura fine mese, IBAN IT60X0542811101000000123456");
+    for (const QString &caption : {a, b}) {
+        SCOPED_TRACE(caption.toStdString());
+        r.label(QStringLiteral("Testata"))->setCaption(caption);
+        const QString pdf = out.filePath(QStringLiteral("lungo.pdf"));
+        r.exportPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(text.contains(caption)) << text.left(300).toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x2026)));
+    }
+}
+
 TEST_F(ReportExport, RtfIsBalancedAsciiWithEscapedAccents)
 {
     const QString path = out.filePath(QStringLiteral("0001_2004.rtf"));

@@ -150,6 +150,8 @@ void ReportPreview::print()
     dialog.setWindowTitle(tr("Stampa %1").arg(windowTitle()));
     if (dialog.exec() == QDialog::Accepted)
         paintPages(m_printer.get());
+    // Back to the preview's keys, also where no window manager returns them.
+    activateWindow();
 }
 
 ReportPreview *showPreview(Report &report, QWidget *parent)
@@ -158,6 +160,10 @@ ReportPreview *showPreview(Report &report, QWidget *parent)
         report.run();
     auto *preview = new ReportPreview(report.pages(), report.caption(), parent);
     preview->show();
+    // The keys go to the preview the user asked for, also where no window
+    // manager hands it the focus.
+    preview->raise();
+    preview->activateWindow();
     return preview;
 }
 

@@ -119,7 +119,8 @@ TEST_F(ReportPreviewWindow, KeysPageZoomPrintAndClose)
     auto r = threePages();
     ReportPreview *preview = showPreview(*r);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
-    QApplication::setActiveWindow(preview);
+    // The preview takes the keys as it opens.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
     preview->view()->setFocus();
     QWidget *keys = preview->view();
 
@@ -147,7 +148,8 @@ TEST_F(ReportPreviewWindow, KeysPageZoomPrintAndClose)
     QTest::keyClick(keys, Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(printDialog);
 
-    QApplication::setActiveWindow(preview);
+    // The keys are the preview's again once the print dialog is gone.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
     QTest::keyClick(preview->view(), Qt::Key_Escape);
     EXPECT_FALSE(preview->isVisible());
 }

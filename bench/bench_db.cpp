@@ -116,6 +116,13 @@ Timing compare(const std::function<void()> &layer, const std::function<void()> &
 
 int g_documents = 0;
 
+// QZ_BENCH_ONLY=vat,save runs only those groups (save, probe, list, vat, schedule, lines).
+bool want(const char *group)
+{
+    const QString only = qEnvironmentVariable("QZ_BENCH_ONLY");
+    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QLatin1String(group));
+}
+
 void report(const char *what, const Timing &t)
 {
     const double ml = median(t.layer), mr = median(t.raw);
@@ -318,205 +325,216 @@ void run(const QString &folder, int documents)
     sqlite3 *raw = rawHandle.db;
     removeAdded(raw);
 
-    // --- Adding rows -------------------------------------------------------------------
-    const int lines = linesPerSave();
-    const long memoryBefore = peakKilobytes();
-    Timing save = compare([&] { saveLayer(lines); }, [&] { saveRaw(raw, lines); }, 7);
-    const QByteArray saveLabel =
-        QStringLiteral("one document + %1 lines (save paths)").arg(lines).toUtf8();
-    report(saveLabel.constData(), save);
-    std::printf("%-7d   peak memory grew by %.1f MB over the saves\n", documents,
-                (peakKilobytes() - memoryBefore) / 1024.0);
-    removeAdded(raw);
-    Timing instalment = compare([&] { instalmentLayer(documents / 2); },
-                                [&] { instalmentRaw(raw, documents / 2); }, 9);
-    report("one instalment (add-new)", instalment);
-    removeAdded(raw);
-
-    // --- The start-up probe ------------------------------------------------------------
-    const QString probe =
-        QStringLiteral("SELECT TOP 1 DirezioneContabile FROM [VistaSuiDocumenti]");
-    report("start-up probe of the documents view",
-           compare(
-               [&] {
-                   db::Recordset rs;
-                   rs.open(probe, Connessione);
-                   rs.close();
-               },
-               [&] {
-                   sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(probe).sql.toUtf8());
-                   sqlite3_step(st);
-                   sqlite3_finalize(st);
-               }));
-
-    // --- The documents list ------------------------------------------------------------
-    const QString list = QString::fromUtf8("SELECT [Numero], [TipoDocumento], [RagioneSociale], "
-                                           "[Data], [CAUSALE], [Proprietà], [IDFattura] "
-                                           "FROM [VistaSuiDocumenti] WHERE [Proprietà] = 'Uscita' "
-                                           "AND [Preventivo] = 0 ORDER BY [Data] DESC, [Ora] desc");
-    int layerRows = 0, rawRows = 0;
-    report("documents list + record count", compare(
-                                                [&] {
-                                                    db::Recordset rs;
-                                                    rs.open(list, Connessione);
-                                                    layerRows = rs.recordCount();
-                                                },
-                                                [&] { rawRows = rawQuery(raw, list); }, 5));
-    if (layerRows != rawRows)
-        std::printf("  row counts differ: %d and %d\n", layerRows, rawRows);
-    {
-        db::Recordset rs;
-        rs.open(list, Connessione);
-        rs.moveLast();
-        const QString number = rs.field(QStringLiteral("Numero")).toString();
-        const QString criterion = "Numero = '" + number + "'";
-        const QByteArray numberBytes = number.toUtf8();
-        report("find of the last document's number",
+    if (want("save")) {
+        // --- Adding rows -------------------------------------------------------------------
+        const int lines = linesPerSave();
+        const long memoryBefore = peakKilobytes();
+        Timing save = compare([&] { saveLayer(lines); }, [&] { saveRaw(raw, lines); }, 7);
+        const QByteArray saveLabel =
+            QStringLiteral("one document + %1 lines (save paths)").arg(lines).toUtf8();
+        report(saveLabel.constData(), save);
+        std::printf("%-7d   peak memory grew by %.1f MB over the saves\n", documents,
+                    (peakKilobytes() - memoryBefore) / 1024.0);
+        removeAdded(raw);
+        Timing instalment = compare([&] { instalmentLayer(documents / 2); },
+                                    [&] { instalmentRaw(raw, documents / 2); }, 9);
+        report("one instalment (add-new)", instalment);
+        removeAdded(raw);
+    }
+    if (want("probe")) {
+        // --- The start-up probe ------------------------------------------------------------
+        const QString probe =
+            QStringLiteral("SELECT TOP 1 DirezioneContabile FROM [VistaSuiDocumenti]");
+        report("start-up probe of the documents view",
                compare(
                    [&] {
-                       rs.moveFirst();
-                       rs.find(criterion);
+                       db::Recordset rs;
+                       rs.open(probe, Connessione);
+                       rs.close();
                    },
                    [&] {
-                       sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(list).sql.toUtf8());
-                       while (sqlite3_step(st) == SQLITE_ROW) {
-                           if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
-                                       numberBytes.constData()) == 0)
-                               break;
-                       }
+                       sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(probe).sql.toUtf8());
+                       sqlite3_step(st);
                        sqlite3_finalize(st);
+                   }));
+    }
+    if (want("list")) {
+        // --- The documents list ------------------------------------------------------------
+        const QString list =
+            QString::fromUtf8("SELECT [Numero], [TipoDocumento], [RagioneSociale], "
+                              "[Data], [CAUSALE], [Proprietà], [IDFattura] "
+                              "FROM [VistaSuiDocumenti] WHERE [Proprietà] = 'Uscita' "
+                              "AND [Preventivo] = 0 ORDER BY [Data] DESC, [Ora] desc");
+        int layerRows = 0, rawRows = 0;
+        report("documents list + record count", compare(
+                                                    [&] {
+                                                        db::Recordset rs;
+                                                        rs.open(list, Connessione);
+                                                        layerRows = rs.recordCount();
+                                                    },
+                                                    [&] { rawRows = rawQuery(raw, list); }, 5));
+        if (layerRows != rawRows)
+            std::printf("  row counts differ: %d and %d\n", layerRows, rawRows);
+        {
+            db::Recordset rs;
+            rs.open(list, Connessione);
+            rs.moveLast();
+            const QString number = rs.field(QStringLiteral("Numero")).toString();
+            const QString criterion = "Numero = '" + number + "'";
+            const QByteArray numberBytes = number.toUtf8();
+            report(
+                "find of the last document's number",
+                compare(
+                    [&] {
+                        rs.moveFirst();
+                        rs.find(criterion);
+                    },
+                    [&] {
+                        sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(list).sql.toUtf8());
+                        while (sqlite3_step(st) == SQLITE_ROW) {
+                            if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                        numberBytes.constData()) == 0)
+                                break;
+                        }
+                        sqlite3_finalize(st);
+                    },
+                    5));
+        }
+
+        const QString numbering = QString::fromUtf8(
+            "SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS "
+            "Anno FROM [Fatture Dati] "
+            "WHERE (Preventivo=False) GROUP BY Val(Right(Numero,4)), Proprietà "
+            "HAVING (Proprietà='Uscita') "
+            "ORDER BY Val(Right(Numero,4)) DESC;");
+        report("numbering query", compare(
+                                      [&] {
+                                          db::Recordset rs;
+                                          rs.open(numbering, Connessione);
+                                          rs.recordCount();
+                                      },
+                                      [&] { rawQuery(raw, numbering); }, 5));
+    }
+    if (want("vat")) {
+        // --- The VAT statement of 2010 -----------------------------------------------------
+        const QString vatTotals = QString::fromUtf8(
+            "SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
+            "From IVA_Partita Where "
+            "IVA_Partita.Data BETWEEN #01/01/2010# And #12/31/2010# GROUP BY "
+            "IVA_Partita.Tipo_IVA_IO ORDER BY "
+            "IVA_Partita.Tipo_IVA_IO;");
+        report("VAT totals of a year", compare(
+                                           [&] {
+                                               db::Recordset rs;
+                                               rs.open(vatTotals, Connessione);
+                                               rs.recordCount();
+                                           },
+                                           [&] { rawQuery(raw, vatTotals); }, 5));
+        // The statement's rows, each through the layout's per-row handler (the
+        // document's contact, then the contact's record), against one query that
+        // joins the contact's name in.
+        const QString vatRows =
+            QStringLiteral("SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] "
+                           "Between #01/01/2010# And #12/31/2010# "
+                           "Order by Tipo_IVA_IO Desc, [Data] Desc, [Codice] ASC");
+        const QString vatOneQuery = QStringLiteral(
+            "SELECT v.*, c.RagioneSociale FROM (SELECT * from "
+            "[IVA_Partita_non_ordinata] WHERE [Data] Between "
+            "'2010-01-01 00:00:00' And '2010-12-31 00:00:00') v LEFT JOIN [Fatture "
+            "Dati] d ON d.IDFattura = "
+            "v.IDFattura LEFT JOIN [Elenco Contatti] c ON c.IDContatto = d.IDContatto "
+            "Order by v.Tipo_IVA_IO Desc, v.[Data] Desc, v.[Codice] ASC");
+        int vatCount = 0;
+        Timing vat = compare(
+            [&] {
+                db::Recordset rs;
+                rs.open(vatRows, Connessione);
+                vatCount = rs.recordCount();
+                for (int row = 0; row < vatCount; ++row) {
+                    rs.moveTo(row);
+                    const Contatto c = get_Contatto(
+                        get_IDcontattoFattura(rs.field(QStringLiteral("IDFattura")).toInt32()));
+                    const QString dati =
+                        rs.field(QStringLiteral("Numero")).textOrEmpty() + " - " + c.RagioneSociale;
+                    (void)dati;
+                }
+            },
+            [&] { rawSql(raw, vatOneQuery); }, 5);
+        const QByteArray vatLabel =
+            QStringLiteral("VAT statement rows + handler (%1 rows)").arg(vatCount).toUtf8();
+        report(vatLabel.constData(), vat);
+    }
+    if (want("schedule")) {
+        // --- The 15-day schedule -----------------------------------------------------------
+        const QString schedule = QString::fromUtf8(
+            "SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= 15 AND [Proprietà]= "
+            "'Uscita' AND Posizione "
+            "<> 'saldata' AND [GG mancanti] > 0 ORDER BY [GG mancanti]");
+        // The same filter with SQLite's own date functions.
+        const QString julian =
+            QString::fromUtf8("SELECT * FROM (SELECT Numero, RagioneSociale, Data, "
+                              "Scadenza, CAST(julianday(substr(Scadenza, 1, "
+                              "10)) - julianday('now', 'localtime', 'start of day') "
+                              "AS INTEGER) AS [GG mancanti], TotaleFattura, "
+                              "TipoDocumento, Pagamento, Posizione, Proprietà FROM "
+                              "VistaSuiDocumenti ORDER BY Scadenza) WHERE "
+                              "[GG mancanti] <= 15 AND [Proprietà]= 'Uscita' AND "
+                              "Posizione <> 'saldata' AND [GG mancanti] > 0 "
+                              "ORDER BY [GG mancanti]");
+        int scheduleRows = 0, julianRows = 0;
+        report("15-day schedule (julianday form)",
+               compare(
+                   [&] {
+                       db::Recordset rs;
+                       rs.open(schedule, Connessione);
+                       scheduleRows = rs.recordCount();
+                   },
+                   [&] { julianRows = rawSql(raw, julian); }, 5));
+        if (scheduleRows != julianRows)
+            std::printf("  row counts differ: %d and %d\n", scheduleRows, julianRows);
+    }
+    if (want("lines")) {
+        // --- The lines window --------------------------------------------------------------
+        // Opening: the lines of one document in the grid, and the code and
+        // description pickers.
+        const QString documentLines =
+            QStringLiteral("SELECT * FROM [VistaSullePrestazioniInFattura] WHERE "
+                           "[IDFattura] = %1")
+                .arg(documents / 2);
+        const QString codes = QStringLiteral(
+            "SELECT DISTINCT Codice FROM [Fatture Prestazioni] where Codice <> '' order by Codice");
+        const QString texts =
+            QStringLiteral("SELECT DISTINCT Descrizione FROM [Fatture Prestazioni] where "
+                           "Descrizione <> '' order by Descrizione");
+        const auto readList = [](const QString &sql, const QString &column) {
+            db::Recordset rs;
+            rs.open(sql, Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
+            int n = 0;
+            while (!rs.eof()) {
+                n += int(rs.field(column).toString().size());
+                rs.moveNext();
+            }
+            return n;
+        };
+        report("lines window: opening (grid + pickers)",
+               compare(
+                   [&] {
+                       db::Recordset rs;
+                       rs.open(documentLines, Connessione);
+                       rs.recordCount();
+                       readList(codes, QStringLiteral("Codice"));
+                       readList(texts, QStringLiteral("Descrizione"));
+                   },
+                   [&] {
+                       rawQuery(raw, documentLines);
+                       rawQuery(raw, codes);
+                       rawQuery(raw, texts);
                    },
                    5));
+        report("lines window: codes picker filled",
+               compare([&] { readList(codes, QStringLiteral("Codice")); },
+                       [&] { rawQuery(raw, codes); }, 5));
     }
-
-    const QString numbering =
-        QString::fromUtf8("SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS "
-                          "Anno FROM [Fatture Dati] "
-                          "WHERE (Preventivo=False) GROUP BY Val(Right(Numero,4)), Proprietà "
-                          "HAVING (Proprietà='Uscita') "
-                          "ORDER BY Val(Right(Numero,4)) DESC;");
-    report("numbering query", compare(
-                                  [&] {
-                                      db::Recordset rs;
-                                      rs.open(numbering, Connessione);
-                                      rs.recordCount();
-                                  },
-                                  [&] { rawQuery(raw, numbering); }, 5));
-
-    // --- The VAT statement of 2010 -----------------------------------------------------
-    const QString vatTotals =
-        QString::fromUtf8("SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO "
-                          "From IVA_Partita Where "
-                          "IVA_Partita.Data BETWEEN #01/01/2010# And #12/31/2010# GROUP BY "
-                          "IVA_Partita.Tipo_IVA_IO ORDER BY "
-                          "IVA_Partita.Tipo_IVA_IO;");
-    report("VAT totals of a year", compare(
-                                       [&] {
-                                           db::Recordset rs;
-                                           rs.open(vatTotals, Connessione);
-                                           rs.recordCount();
-                                       },
-                                       [&] { rawQuery(raw, vatTotals); }, 5));
-    // The statement's rows, each through the layout's per-row handler (the
-    // document's contact, then the contact's record), against one query that
-    // joins the contact's name in.
-    const QString vatRows = QStringLiteral("SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] "
-                                           "Between #01/01/2010# And #12/31/2010# "
-                                           "Order by Tipo_IVA_IO Desc, [Data] Desc, [Codice] ASC");
-    const QString vatOneQuery =
-        QStringLiteral("SELECT v.*, c.RagioneSociale FROM (SELECT * from "
-                       "[IVA_Partita_non_ordinata] WHERE [Data] Between "
-                       "'2010-01-01 00:00:00' And '2010-12-31 00:00:00') v LEFT JOIN [Fatture "
-                       "Dati] d ON d.IDFattura = "
-                       "v.IDFattura LEFT JOIN [Elenco Contatti] c ON c.IDContatto = d.IDContatto "
-                       "Order by v.Tipo_IVA_IO Desc, v.[Data] Desc, v.[Codice] ASC");
-    int vatCount = 0;
-    Timing vat = compare(
-        [&] {
-            db::Recordset rs;
-            rs.open(vatRows, Connessione);
-            vatCount = rs.recordCount();
-            for (int row = 0; row < vatCount; ++row) {
-                rs.moveTo(row);
-                const Contatto c = get_Contatto(
-                    get_IDcontattoFattura(rs.field(QStringLiteral("IDFattura")).toInt32()));
-                const QString dati =
-                    rs.field(QStringLiteral("Numero")).textOrEmpty() + " - " + c.RagioneSociale;
-                (void)dati;
-            }
-        },
-        [&] { rawSql(raw, vatOneQuery); }, 5);
-    const QByteArray vatLabel =
-        QStringLiteral("VAT statement rows + handler (%1 rows)").arg(vatCount).toUtf8();
-    report(vatLabel.constData(), vat);
-
-    // --- The 15-day schedule -----------------------------------------------------------
-    const QString schedule =
-        QString::fromUtf8("SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= 15 AND [Proprietà]= "
-                          "'Uscita' AND Posizione "
-                          "<> 'saldata' AND [GG mancanti] > 0 ORDER BY [GG mancanti]");
-    // The same filter with SQLite's own date functions.
-    const QString julian = QString::fromUtf8("SELECT * FROM (SELECT Numero, RagioneSociale, Data, "
-                                             "Scadenza, CAST(julianday(substr(Scadenza, 1, "
-                                             "10)) - julianday('now', 'localtime', 'start of day') "
-                                             "AS INTEGER) AS [GG mancanti], TotaleFattura, "
-                                             "TipoDocumento, Pagamento, Posizione, Proprietà FROM "
-                                             "VistaSuiDocumenti ORDER BY Scadenza) WHERE "
-                                             "[GG mancanti] <= 15 AND [Proprietà]= 'Uscita' AND "
-                                             "Posizione <> 'saldata' AND [GG mancanti] > 0 "
-                                             "ORDER BY [GG mancanti]");
-    int scheduleRows = 0, julianRows = 0;
-    report("15-day schedule (julianday form)", compare(
-                                                   [&] {
-                                                       db::Recordset rs;
-                                                       rs.open(schedule, Connessione);
-                                                       scheduleRows = rs.recordCount();
-                                                   },
-                                                   [&] { julianRows = rawSql(raw, julian); }, 5));
-    if (scheduleRows != julianRows)
-        std::printf("  row counts differ: %d and %d\n", scheduleRows, julianRows);
-
-    // --- The lines window --------------------------------------------------------------
-    // Opening: the lines of one document in the grid, and the code and
-    // description pickers.
-    const QString documentLines =
-        QStringLiteral("SELECT * FROM [VistaSullePrestazioniInFattura] WHERE "
-                       "[IDFattura] = %1")
-            .arg(documents / 2);
-    const QString codes = QStringLiteral(
-        "SELECT DISTINCT Codice FROM [Fatture Prestazioni] where Codice <> '' order by Codice");
-    const QString texts =
-        QStringLiteral("SELECT DISTINCT Descrizione FROM [Fatture Prestazioni] where "
-                       "Descrizione <> '' order by Descrizione");
-    const auto readList = [](const QString &sql, const QString &column) {
-        db::Recordset rs;
-        rs.open(sql, Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
-        int n = 0;
-        while (!rs.eof()) {
-            n += int(rs.field(column).toString().size());
-            rs.moveNext();
-        }
-        return n;
-    };
-    report("lines window: opening (grid + pickers)",
-           compare(
-               [&] {
-                   db::Recordset rs;
-                   rs.open(documentLines, Connessione);
-                   rs.recordCount();
-                   readList(codes, QStringLiteral("Codice"));
-                   readList(texts, QStringLiteral("Descrizione"));
-               },
-               [&] {
-                   rawQuery(raw, documentLines);
-                   rawQuery(raw, codes);
-                   rawQuery(raw, texts);
-               },
-               5));
-    report("lines window: codes picker filled",
-           compare([&] { readList(codes, QStringLiteral("Codice")); },
-                   [&] { rawQuery(raw, codes); }, 5));
-
     Connessione.close();
 }
 

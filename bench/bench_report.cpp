@@ -1,13 +1,22 @@
 // Times the report engine: a 1,000-line document through the default invoice
 // layout to PDF and to RTF, and a 100,000-row listing with a group header and
 // a per-row handler to PDF; prints the times, pages per second and the peak
-// memory (getrusage), after a 10,000-row listing for comparison.
-//   bench_report [folder for the generated database and files]
+// memory (getrusage), after a 10,000-row listing for comparison. Then the VAT
+// statement of a year (40,000 lines) on the generated 100,000-document
+// database, through its own layout and per-row handler to PDF, beside the same
+// layout fed by one query that brings the contact's name along (the limit).
+//   bench_report [folder for the generated databases and files]
 
+#include "bench_data.h"
 #include "bench_sqlite.h"
+#include "core/globals.h"
+#include "core/upgradedb.h"
 #include "platform/base/format.h"
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
+#include "statements/iva_fatturato.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,8 +27,10 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 using namespace report;
 
@@ -177,6 +188,86 @@ void listing(const QString &dir, int rows)
                 peakKilobytes() / 1024.0);
 }
 
+// The VAT statement of 2010 as the statements window prepares it for a preview
+// or an export.
+void vatStatement(const QString &dir)
+{
+    const QString path = bench::database(dir, 100000, QStringLiteral(QUARZEL_SCHEMA_SQL));
+    db::setDsnResolver([path](const QString &) { return std::optional<QString>(path); });
+    NomeDSN = QStringLiteral("Quarzel");
+    Connessione.open(QStringLiteral("DBQ=%1;").arg(path));
+    UpgradeDB();
+    const QString L1 = QStringLiteral("#01/01/2010#"), L2 = QStringLiteral("#12/31/2010#");
+    const QString order = QStringLiteral("Tipo_IVA_IO Desc, [Data] Desc, [Codice] ASC");
+
+    report::Report &r = Iva_1::instance().report();
+    const auto prepare = [&](report::Report &rep, const QString &source) {
+        qz::Currency credito, debito, saldo;
+        CalcolaIVA_Periodo(L1, L2, credito, debito, saldo);
+        rep.field(QStringLiteral("IVACredito"))
+            ->setText(qz::formatCurrency(credito, QStringLiteral("#,##0.00")));
+        rep.field(QStringLiteral("IVADebito"))
+            ->setText(qz::formatCurrency(debito, QStringLiteral("#,##0.00")));
+        rep.dataControl()->setDataSourceName(NomeDSN);
+        rep.dataControl()->setSource(source);
+    };
+    struct Times
+    {
+        qint64 run = 0, pdf = 0;
+        qint64 total() const { return run + pdf; }
+    };
+    const auto time = [&](report::Report &rep, const QString &file) {
+        QElapsedTimer t;
+        t.start();
+        rep.run();
+        Times times;
+        times.run = t.restart();
+        rep.exportPdf(dir + file);
+        times.pdf = t.elapsed();
+        return times;
+    };
+    prepare(r, "SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] Between " + L1 + " And " +
+                   L2 + " Order by " + order);
+
+    // The same layout, its rows and the contact's name from one query.
+    QFile layout(QStringLiteral(":/Prospetti/Iva_1.xml"));
+    layout.open(QIODevice::ReadOnly);
+    Report limit(QStringLiteral("Riepilogo IVA..."));
+    limit.loadLayoutText(layout.readAll());
+    prepare(limit,
+            QStringLiteral(
+                "SELECT v.*, c.RagioneSociale FROM [IVA_Partita_non_ordinata] v LEFT JOIN [Fatture "
+                "Dati] d "
+                "ON d.IDFattura = v.IDFattura LEFT JOIN [Elenco Contatti] c ON c.IDContatto = "
+                "d.IDContatto "
+                "WHERE v.[Data] Between #01/01/2010# And #12/31/2010# Order by v.Tipo_IVA_IO Desc, "
+                "v.[Data] Desc, v.[Codice] ASC"));
+    limit.setDetailFormat([&limit] {
+        const DataControl *riga = limit.dataControl();
+        limit.field(QStringLiteral("Dati"))
+            ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " +
+                      riga->field(QStringLiteral("RagioneSociale")).textOrEmpty());
+    });
+    // Alternating, five runs each; the median of each side.
+    std::vector<Times> layer, one;
+    for (int i = 0; i < 5; ++i) {
+        layer.push_back(time(r, QStringLiteral("/iva.pdf")));
+        one.push_back(time(limit, QStringLiteral("/iva_limite.pdf")));
+    }
+    const auto byTotal = [](const Times &a, const Times &b) { return a.total() < b.total(); };
+    std::sort(layer.begin(), layer.end(), byTotal);
+    std::sort(one.begin(), one.end(), byTotal);
+    std::printf(
+        "VAT statement of a year at 100,000 documents: %d pages; run + PDF best %lld ms, median "
+        "%lld "
+        "ms (run %lld + PDF %lld); one query best %lld ms, median %lld ms (run %lld + PDF %lld); "
+        "ratio %.2f\n",
+        r.pageCount(), layer[0].total(), layer[2].total(), layer[2].run, layer[2].pdf,
+        one[0].total(), one[2].total(), one[2].run, one[2].pdf,
+        double(layer[2].total()) / double(qMax<qint64>(1, one[2].total())));
+    Connessione.close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -188,7 +279,9 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     const int rows[] = {10000, 100000};
-    for (int n : rows) {
+    // QZ_BENCH_ONLY=vat runs the VAT statement alone.
+    const bool all = qEnvironmentVariable("QZ_BENCH_ONLY") != QLatin1String("vat");
+    for (int n : all ? std::vector<int>(std::begin(rows), std::end(rows)) : std::vector<int>()) {
         const QString path = dir + QStringLiteral("/bench_report_%1.db").arg(n);
         QFile::remove(path);
         generate(path, n);
@@ -197,6 +290,7 @@ int main(int argc, char **argv)
             document(dir);
         listing(dir, n);
     }
+    vatStatement(dir);
     std::printf("peak memory of the process: %.1f MB\n", peakKilobytes() / 1024.0);
     return 0;
 }

@@ -359,9 +359,10 @@ namespace detail {
 // that opening the same SQL again costs neither a prepare nor a look at the
 // table's definition; and the key of each table read so far. Everything here is
 // worked out again once the schema has changed.
-struct QueryCache
+struct QueryCache : LiveReader
 {
-    static constexpr size_t MaxQueries = 128;
+    static constexpr size_t MaxQueries = 256;
+    static constexpr size_t MaxTranslations = 1024;
     static constexpr size_t MaxIdlePerQuery = 2;
 
     struct Entry
@@ -379,9 +380,17 @@ struct QueryCache
     std::list<std::string> order; // most recently used first
     std::unordered_map<QString, TableKey> tables;
     int tablesVersion = -1;
+    // The program's SQL and its translation, for the texts opened again and again.
+    std::unordered_map<QString, std::string> translations;
+    int translationsVersion = -1;
+    // Holds one read of the file open for a ReadBatch.
+    sqlite3_stmt *hold = nullptr;
+    bool holding = false;
 
     ~QueryCache()
     {
+        letGo();
+        sqlite3_finalize(hold);
         for (auto &[sql, entry] : queries) {
             for (sqlite3_stmt *stmt : entry.idle)
                 sqlite3_finalize(stmt);
@@ -407,6 +416,25 @@ struct QueryCache
         e.age = order.begin();
         return e;
     }
+
+    // The translation depends on the schema (which columns hold text).
+    const std::string &translation(Handle *h, const QString &jetSql, int version)
+    {
+        if (translationsVersion != version) {
+            translations.clear();
+            translationsVersion = version;
+        }
+        if (const auto it = translations.find(jetSql); it != translations.end())
+            return it->second;
+        if (translations.size() >= MaxTranslations)
+            translations.clear();
+        const QByteArray bytes = translate(h, jetSql).sql.toUtf8();
+        return translations.emplace(jetSql, std::string(bytes.constData(), size_t(bytes.size())))
+            .first->second;
+    }
+
+    void holdReads(Handle *h);
+    void letGo() override;
 
     // Hands a statement back once its recordset is done with it.
     void giveBack(const std::string &sql, sqlite3_stmt *stmt)
@@ -473,6 +501,7 @@ struct Recordset::Impl : detail::LiveReader
     // above maxKey) are not rows of this recordset.
     std::unordered_set<qint64> readKeys;
     qint64 maxKey = 0;
+    bool maxKeyKnown = false;
     std::optional<DbError> pendingError; // a read that failed while letting the statement go
 
     ~Impl() { releaseStatement(); }
@@ -543,7 +572,7 @@ struct Recordset::Impl : detail::LiveReader
             }
             if (updatable()) {
                 const qint64 key = sqlite3_column_int64(stmt, keyColumn());
-                if (key > maxKey || !readKeys.insert(key).second)
+                if ((maxKeyKnown && key > maxKey) || !readKeys.insert(key).second)
                     continue;
             }
             appendRead();
@@ -788,6 +817,21 @@ struct Recordset::Impl : detail::LiveReader
             detail::raise(handle.get(), rc);
     }
 
+    // Runs a write of this recordset. Its own statement, still stepping, may be
+    // what keeps the write from starting (a read snapshot older than another
+    // connection's commit, or a read lock another program waits on): it then lets
+    // go and the write is tried again.
+    int stepWrite(sqlite3_stmt *write)
+    {
+        int rc = sqlite3_step(write);
+        if ((rc & 0xff) == SQLITE_BUSY && live) {
+            sqlite3_reset(write);
+            letGo();
+            rc = sqlite3_step(write);
+        }
+        return rc;
+    }
+
     void leaveRow()
     {
         // Moving off a row with pending changes writes them, as ADO does.
@@ -826,7 +870,7 @@ struct Recordset::Impl : detail::LiveReader
             detail::CachedStatement insert(h, text.toUtf8());
             for (size_t i = 0; i < values.size(); ++i)
                 bind(insert, int(i) + 1, values[i]);
-            const int rc = sqlite3_step(insert);
+            const int rc = stepWrite(insert);
             if (rc != SQLITE_DONE)
                 detail::raise(h, rc);
             const qint64 key = sqlite3_last_insert_rowid(h->db);
@@ -859,7 +903,7 @@ struct Recordset::Impl : detail::LiveReader
         for (size_t i = 0; i < values.size(); ++i)
             bind(change, int(i) + 1, values[i]);
         sqlite3_bind_int64(change, names.size() + 1, key);
-        const int rc = sqlite3_step(change);
+        const int rc = stepWrite(change);
         if (rc != SQLITE_DONE)
             detail::raise(h, rc);
         if (sqlite3_changes(h->db) == 0)
@@ -884,6 +928,12 @@ std::vector<detail::LiveReader *> &liveReaders()
 {
     static std::vector<detail::LiveReader *> live;
     return live;
+}
+
+int &readBatchDepth()
+{
+    static int depth = 0;
+    return depth;
 }
 
 bool &releasePending()
@@ -928,7 +978,47 @@ void beforeWrite(LiveReader *writer)
     releaseAll(writer);
 }
 
+void QueryCache::holdReads(Handle *h)
+{
+    if (holding)
+        return;
+    if (!hold)
+        hold = prepare(h, "SELECT 1 FROM sqlite_master", -1, nullptr);
+    if (sqlite3_step(hold) != SQLITE_ROW) {
+        sqlite3_reset(hold);
+        return;
+    }
+    holding = true;
+    liveReaders().push_back(this);
+    releaseWhenIdle();
+}
+
+void QueryCache::letGo()
+{
+    if (!holding)
+        return;
+    sqlite3_reset(hold);
+    holding = false;
+    forget(this);
+}
+
 } // namespace detail
+
+ReadBatch::ReadBatch()
+{
+    ++readBatchDepth();
+}
+
+ReadBatch::~ReadBatch()
+{
+    if (--readBatchDepth() > 0)
+        return;
+    const std::vector<detail::LiveReader *> live = liveReaders();
+    for (detail::LiveReader *reader : live) {
+        if (auto *cache = dynamic_cast<detail::QueryCache *>(reader))
+            cache->letGo();
+    }
+}
 
 void Recordset::Impl::markLive()
 {
@@ -950,6 +1040,15 @@ void Recordset::Impl::letGo()
             complete = false;
         }
         return;
+    }
+    if (!maxKeyKnown) {
+        // Still in the read the statement started: the table as it was at the open.
+        const QByteArray last =
+            QStringLiteral("SELECT max(rowid) FROM %1").arg(jet::quoteIdentifier(table())).toUtf8();
+        detail::CachedStatement top(handle.get(), last);
+        if (sqlite3_step(top) == SQLITE_ROW)
+            maxKey = sqlite3_column_int64(top, 0);
+        maxKeyKnown = true;
     }
     sqlite3_reset(stmt);
     live = false;
@@ -984,16 +1083,17 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     detail::Handle *h = handle.get();
     auto fresh = std::make_unique<Impl>();
     fresh->handle = handle;
-    const QByteArray bytes = detail::translate(h, sql).sql.toUtf8();
-    fresh->sql.assign(bytes.constData(), size_t(bytes.size()));
     detail::QueryCache &cache = queryCache(h);
+    fresh->sql = cache.translation(h, sql, schemaVersion(h));
+    if (readBatchDepth() > 0)
+        cache.holdReads(h);
     detail::QueryCache::Entry &entry = cache.entry(fresh->sql);
     if (!entry.idle.empty()) {
         fresh->stmt = entry.idle.back();
         entry.idle.pop_back();
     } else {
         const char *tail = nullptr;
-        fresh->stmt = detail::prepare(h, bytes.constData(), int(bytes.size()), &tail);
+        fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), &tail);
         if (!fresh->stmt)
             throw DbError(err::Syntax, QStringLiteral("The query is empty."));
     }
@@ -1016,16 +1116,8 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     fresh->description = known;
     fresh->complete = false;
     if (rc == SQLITE_ROW) {
-        if (fresh->updatable()) {
-            // The rows of the recordset are those the table holds now.
-            const QByteArray last = QStringLiteral("SELECT max(rowid) FROM %1")
-                                        .arg(jet::quoteIdentifier(fresh->table()))
-                                        .toUtf8();
-            detail::CachedStatement top(h, last);
-            if (sqlite3_step(top) == SQLITE_ROW)
-                fresh->maxKey = sqlite3_column_int64(top, 0);
+        if (fresh->updatable())
             fresh->readKeys.insert(sqlite3_column_int64(fresh->stmt, fresh->keyColumn()));
-        }
         fresh->appendRead();
         fresh->markLive();
     } else {
@@ -1208,7 +1300,7 @@ void Recordset::deleteCurrent()
     detail::beforeWrite(d.get());
     detail::CachedStatement stmt(h, sql);
     sqlite3_bind_int64(stmt, 1, key);
-    const int rc = sqlite3_step(stmt);
+    const int rc = d->stepWrite(stmt);
     if (rc != SQLITE_DONE)
         detail::raise(h, rc);
     d->edits.clear();

@@ -95,4 +95,18 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// While one is alive, the queries opened on a connection share one read of the
+// file (one lock or snapshot taken) instead of each taking and dropping its own:
+// for many small queries in a row, such as a report's per-row lookups. A write
+// through the layer, the program going idle, or the end of the batch lets the
+// read go; rows another program commits meanwhile are seen after that.
+class ReadBatch
+{
+public:
+    ReadBatch();
+    ~ReadBatch();
+    ReadBatch(const ReadBatch &) = delete;
+    ReadBatch &operator=(const ReadBatch &) = delete;
+};
+
 } // namespace db

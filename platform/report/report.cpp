@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "platform/db/recordset.h"
+
 #include "layoutfile.h"
 #include "paginator.h"
 #include "reporterror.h"
@@ -174,6 +176,8 @@ void Report::run()
                           QStringLiteral("Il report %1 è già in esecuzione").arg(m_caption));
     m_running = true;
     try {
+        // The per-row handlers' lookups share one read of the database.
+        const db::ReadBatch batch;
         Paginator paginator(*this);
         m_pages = paginator.run(m_detailFormat);
     } catch (...) {

@@ -20,8 +20,7 @@ namespace err = db::err;
 namespace {
 
 // The error number a call raises, or 0.
-template<typename F>
-int errorOf(F &&f)
+template<typename F> int errorOf(F &&f)
 {
     try {
         f();
@@ -40,9 +39,10 @@ protected:
     void addContacts(std::initializer_list<const char *> names)
     {
         for (const char *name : names) {
-            db.exec(QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale, TipoContatto) "
-                                   "VALUES ('%1', 'Cliente')")
-                        .arg(QString::fromUtf8(name).replace(QLatin1String("'"), QLatin1String("''"))));
+            db.exec(
+                QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale, TipoContatto) "
+                               "VALUES ('%1', 'Cliente')")
+                    .arg(QString::fromUtf8(name).replace(QLatin1String("'"), QLatin1String("''"))));
         }
     }
 
@@ -130,14 +130,17 @@ TEST_F(Database, ErrorNumbersTheCallersRelyOn)
 
 TEST_F(Database, DropTableAlsoDropsSavedQueries)
 {
-    conn.execute(QStringLiteral("CREATE VIEW [Vista sui documenti] AS SELECT * FROM [Fatture Dati]"));
+    conn.execute(
+        QStringLiteral("CREATE VIEW [Vista sui documenti] AS SELECT * FROM [Fatture Dati]"));
     conn.execute(QStringLiteral("DROP TABLE [Vista sui documenti]"));
     EXPECT_EQ(errorOf([&] { conn.execute(QStringLiteral("DROP TABLE [Vista sui documenti]")); }),
               err::NoSuchTable);
     // Names are found without regard to case.
     conn.execute(QStringLiteral("DROP TABLE [vista su fatture pagamenti]"));
     Recordset rs;
-    EXPECT_EQ(errorOf([&] { rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), conn); }),
+    EXPECT_EQ(errorOf([&] {
+                  rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), conn);
+              }),
               err::NoSuchTable);
 }
 
@@ -241,10 +244,13 @@ TEST_F(Database, AddNewUpdateDeleteAndKeysNeverReused)
     again.moveFirst();
     again.setField(QStringLiteral("Nota"), QStringLiteral("aggiornato"));
     again.update();
-    EXPECT_EQ(column(QStringLiteral("SELECT Nota FROM [Elenco Contatti] WHERE IDContatto = %1").arg(first),
-                     QStringLiteral("Nota")),
-              QStringList{"aggiornato"});
-    EXPECT_EQ(column(QStringLiteral("SELECT [Città] FROM [Elenco Contatti] WHERE IDContatto = %1").arg(first),
+    EXPECT_EQ(
+        column(
+            QStringLiteral("SELECT Nota FROM [Elenco Contatti] WHERE IDContatto = %1").arg(first),
+            QStringLiteral("Nota")),
+        QStringList{"aggiornato"});
+    EXPECT_EQ(column(QStringLiteral("SELECT [Città] FROM [Elenco Contatti] WHERE IDContatto = %1")
+                         .arg(first),
                      QString::fromUtf8("CITTÀ")),
               QStringList{QString::fromUtf8("Forlì")});
 }
@@ -254,7 +260,8 @@ TEST_F(Database, ViewsAndJoinsAreReadOnly)
     Recordset rs;
     rs.open(QStringLiteral("SELECT * FROM [Vista su Fatture Pagamenti]"), conn);
     rs.close();
-    rs.open(QStringLiteral("SELECT c.RagioneSociale, d.Numero FROM [Elenco Contatti] c, [Fatture Dati] d"),
+    rs.open(QStringLiteral(
+                "SELECT c.RagioneSociale, d.Numero FROM [Elenco Contatti] c, [Fatture Dati] d"),
             conn);
     EXPECT_FALSE(rs.isUpdatable());
     EXPECT_EQ(errorOf([&] { rs.addNew(); }), err::NotUpdatable);
@@ -262,8 +269,9 @@ TEST_F(Database, ViewsAndJoinsAreReadOnly)
 
 TEST_F(Database, AccentedNamesAreDistinct)
 {
-    db.exec(QString::fromUtf8("INSERT INTO [Fatture Dati] (Numero, [Città], [DestinazioneAggiuntiva_Cittá], "
-                              "[Proprietà]) VALUES ('1', 'Forlì', 'Cesena', 'Uscita')"));
+    db.exec(QString::fromUtf8(
+        "INSERT INTO [Fatture Dati] (Numero, [Città], [DestinazioneAggiuntiva_Cittá], "
+        "[Proprietà]) VALUES ('1', 'Forlì', 'Cesena', 'Uscita')"));
     Recordset rs;
     rs.open(QStringLiteral("SELECT * FROM [Fatture Dati]"), conn);
     EXPECT_EQ(rs.field(QString::fromUtf8("Città")).toString(), QString::fromUtf8("Forlì"));
@@ -332,20 +340,30 @@ TEST_F(Database, AssignmentsConvertAsJetDoesOrRefuse)
 
 TEST_F(Database, TextComparesWithoutRegardToCase)
 {
-    db.exec(QStringLiteral("INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT'), ('fattura')"));
-    db.exec(QString::fromUtf8("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Città Nuova'), ('CITTÀ vecchia'), ('Altro')"));
-    EXPECT_EQ(column(QStringLiteral("SELECT TipoDocumento FROM [Elenco Documenti] WHERE [TipoDocumento] = 'FATTURA'"),
-                     QStringLiteral("TipoDocumento"))
-                  .size(),
-              2);
-    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT TipoDocumento FROM [Elenco Documenti] ORDER BY TipoDocumento"),
-                     QStringLiteral("TipoDocumento"))
-                  .size(),
-              2);
-    EXPECT_EQ(column(QString::fromUtf8("SELECT RagioneSociale FROM [Elenco Contatti] WHERE RagioneSociale LIKE 'città%'"),
-                     QStringLiteral("RagioneSociale"))
-                  .size(),
-              2);
+    db.exec(QStringLiteral(
+        "INSERT INTO [Elenco Documenti] (TipoDocumento) VALUES ('Fattura'), ('DDT'), ('fattura')"));
+    db.exec(QString::fromUtf8("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Città "
+                              "Nuova'), ('CITTÀ vecchia'), ('Altro')"));
+    EXPECT_EQ(
+        column(
+            QStringLiteral(
+                "SELECT TipoDocumento FROM [Elenco Documenti] WHERE [TipoDocumento] = 'FATTURA'"),
+            QStringLiteral("TipoDocumento"))
+            .size(),
+        2);
+    EXPECT_EQ(
+        column(QStringLiteral(
+                   "SELECT DISTINCT TipoDocumento FROM [Elenco Documenti] ORDER BY TipoDocumento"),
+               QStringLiteral("TipoDocumento"))
+            .size(),
+        2);
+    EXPECT_EQ(
+        column(
+            QString::fromUtf8(
+                "SELECT RagioneSociale FROM [Elenco Contatti] WHERE RagioneSociale LIKE 'città%'"),
+            QStringLiteral("RagioneSociale"))
+            .size(),
+        2);
 }
 
 TEST_F(Database, TextComparesAsJetForColumnsAndFunctionResults)
@@ -447,7 +465,8 @@ TEST_F(Database, JetFunctions)
     for (const Case &c : cases) {
         if (!*c.expected)
             continue;
-        EXPECT_EQ(column(QString::fromUtf8(c.sql), QStringLiteral("r")), QStringList{QString::fromUtf8(c.expected)})
+        EXPECT_EQ(column(QString::fromUtf8(c.sql), QStringLiteral("r")),
+                  QStringList{QString::fromUtf8(c.expected)})
             << c.sql;
     }
     qz::setClockForTesting({});
@@ -457,23 +476,27 @@ TEST_F(Database, ConnectionsSeeEachOthersWritesAndWaitForLocks)
 {
     Connection other = db.connect();
     other.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Vendita' )"));
-    EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
-              QStringList{"Vendita"});
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
+        QStringList{"Vendita"});
 
     // Another program holds the write lock: the write waits, then fails clearly.
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     conn.setBusyTimeout(200);
     EXPECT_EQ(errorOf([&] {
-                  conn.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Acquisto' )"));
+                  conn.execute(QStringLiteral(
+                      "INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Acquisto' )"));
               }),
               err::Fail);
     // Readers are not blocked meanwhile, and see only committed rows.
-    EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
-              QStringList{"Vendita"});
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
+        QStringList{"Vendita"});
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     conn.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Acquisto' )"));
@@ -490,8 +513,8 @@ TEST_F(Database, NowIsReadOncePerStatement)
         ++reads;
         return qz::naiveDateTime(QDate(2004, 3, 5), QTime(10, 0).addSecs(reads));
     });
-    const QStringList first = column(QStringLiteral("SELECT Now() AS r FROM [Elenco Contatti]"),
-                                     QStringLiteral("r"));
+    const QStringList first =
+        column(QStringLiteral("SELECT Now() AS r FROM [Elenco Contatti]"), QStringLiteral("r"));
     ASSERT_EQ(first.size(), 3);
     EXPECT_EQ(first.count(first[0]), 3);
     EXPECT_EQ(reads, 1);
@@ -520,7 +543,8 @@ TEST_F(Database, RowsReadAsAskedForStayTheQuerysRows)
         other.update();
     }
     // A row still to be read now sorts before the rows already read: it is not lost.
-    conn.execute(QStringLiteral("UPDATE [Elenco Contatti] SET RagioneSociale = '0D' WHERE RagioneSociale = 'D'"));
+    conn.execute(QStringLiteral(
+        "UPDATE [Elenco Contatti] SET RagioneSociale = '0D' WHERE RagioneSociale = 'D'"));
     rs.moveFirst();
     QStringList names;
     while (!rs.eof()) {
@@ -535,7 +559,8 @@ TEST_F(Database, RowsReadAsAskedForStayTheQuerysRows)
     EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "E");
 
     // Copying the rows of a table into the same table reads each row once.
-    db.exec(QStringLiteral("INSERT INTO [Elenco Causali] (Causale) VALUES ('Uno'), ('Due'), ('Tre')"));
+    db.exec(
+        QStringLiteral("INSERT INTO [Elenco Causali] (Causale) VALUES ('Uno'), ('Due'), ('Tre')"));
     Recordset source;
     source.open(QStringLiteral("SELECT * FROM [Elenco Causali] ORDER BY IDCausale"), conn);
     int copied = 0;
@@ -543,7 +568,8 @@ TEST_F(Database, RowsReadAsAskedForStayTheQuerysRows)
         Recordset copy;
         copy.open(QStringLiteral("SELECT * FROM [Elenco Causali]"), conn);
         copy.addNew();
-        copy.setField(QStringLiteral("Causale"), source.field(QStringLiteral("Causale")).toString() + "2");
+        copy.setField(QStringLiteral("Causale"),
+                      source.field(QStringLiteral("Causale")).toString() + "2");
         copy.update();
         ++copied;
         source.moveNext();
@@ -577,12 +603,14 @@ TEST_F(Database, PartReadRecordsetsHoldNoLock)
     other.setBusyTimeout(100);
     Recordset table, view;
     table.open(QStringLiteral("SELECT * FROM [Elenco Contatti] ORDER BY IDContatto"), mine);
-    view.open(QStringLiteral("SELECT c.RagioneSociale, d.Numero FROM [Elenco Contatti] c LEFT JOIN "
-                             "[Fatture Dati] d ON d.IDContatto = c.IDContatto ORDER BY c.IDContatto"),
-              mine);
+    view.open(
+        QStringLiteral("SELECT c.RagioneSociale, d.Numero FROM [Elenco Contatti] c LEFT JOIN "
+                       "[Fatture Dati] d ON d.IDContatto = c.IDContatto ORDER BY c.IDContatto"),
+        mine);
     mine.execute(QStringLiteral("CREATE TABLE Appoggio (a INT)"));
     mine.execute(QStringLiteral("DROP TABLE Appoggio"));
-    other.execute(QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Nuovo')"));
+    other.execute(
+        QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Nuovo')"));
     EXPECT_EQ(table.recordCount(), 3);
     EXPECT_EQ(view.recordCount(), 3);
 
@@ -591,8 +619,8 @@ TEST_F(Database, PartReadRecordsetsHoldNoLock)
     QCoreApplication::processEvents();
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(rollback.path().toUtf8().constData(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Altro')", nullptr,
-                           nullptr, nullptr),
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Altro')",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
     EXPECT_EQ(again.recordCount(), 4);
@@ -622,4 +650,23 @@ TEST_F(Database, KeptQueriesFollowSchemaChanges)
     rs.open(sql, conn);
     EXPECT_FALSE(rs.isUpdatable());
     EXPECT_EQ(rs.recordCount(), 0);
+}
+
+TEST_F(Database, AReadBatchSharesOneReadUntilAWrite)
+{
+    addContacts({"Alfa"});
+    const QString names = QStringLiteral("SELECT RagioneSociale FROM [Elenco Contatti]");
+    {
+        const db::ReadBatch batch;
+        EXPECT_EQ(column(names, QStringLiteral("RagioneSociale")).size(), 1);
+        // Another program's row is seen once the shared read has been let go...
+        addContacts({"Beta"});
+        EXPECT_EQ(column(names, QStringLiteral("RagioneSociale")).size(), 1);
+        // ... as a write of the program's own does first.
+        conn.execute(
+            QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES ('Gamma')"));
+        EXPECT_EQ(column(names, QStringLiteral("RagioneSociale")).size(), 3);
+        addContacts({"Delta"});
+    }
+    EXPECT_EQ(column(names, QStringLiteral("RagioneSociale")).size(), 4);
 }

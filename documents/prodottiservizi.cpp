@@ -10,6 +10,7 @@
 #include "core/sharedform.h"
 #include "platform/base/format.h"
 #include "platform/db/recordset.h"
+#include "platform/widgets/combobox.h"
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/dialogs.h"
@@ -308,7 +309,9 @@ void ProdottiServizi::createFields()
         ordine << box;
 
         if (campo.Index == 1 || campo.Index == 0) {
-            auto *picker = new QComboBox(VX_Container1);
+            auto *picker = new kit::ComboBox(VX_Container1);
+            connect(picker, &kit::ComboBox::DropDown, this, &ProdottiServizi::RiempiElenchi);
+            picker->installEventFilter(this);
             picker->setPalette(colori);
             picker->setMinimumWidth(media * 2);
             if (campo.Index == 1) {
@@ -393,7 +396,7 @@ void ProdottiServizi::Form_Load()
 {
     ErrorMode onError(OnError::Ignore);
     onError.run([&] { ImpostaForm(this); });
-    onError.run([&] { ElencaCodiciDescrizioni(); });
+    m_elenchiLetti = false;
     // The grid opens on its query of no rows until a document is set.
     onError.run([&] { AdodcProdottiServizi->Refresh(); });
     onError.run([&] { Ricerca_avanzata(); });
@@ -407,6 +410,7 @@ void ProdottiServizi::resetWindow()
         setTesto(campo.Index, QString::fromUtf8(campo.Iniziale));
     Combo_Codice->clear();
     ComboDescrizione->clear();
+    m_elenchiLetti = false;
     set_CalcoliAutomatici(true);
     setWindowTitle(CaptionUscita);
     DBGridProdottiServizi->setCaption(CaptionGriglia);
@@ -431,6 +435,9 @@ bool ProdottiServizi::eventFilter(QObject *watched, QEvent *event)
                     txtField_LostFocus(Index);
             }
         }
+    } else if (event->type() == QEvent::FocusIn &&
+               (watched == Combo_Codice || watched == ComboDescrizione)) {
+        RiempiElenchi();
     } else if (event->type() == QEvent::KeyRelease && watched == Finale) {
         Finale_KeyUp();
     }
@@ -451,6 +458,14 @@ bool ProdottiServizi::get_CalcoliAutomatici() const
 void ProdottiServizi::set_CalcoliAutomatici(bool valore)
 {
     ActiveBar21->tool(Banda, QStringLiteral("Calcoli_Check"))->setChecked(valore);
+}
+
+void ProdottiServizi::RiempiElenchi()
+{
+    if (m_elenchiLetti)
+        return;
+    m_elenchiLetti = true;
+    ElencaCodiciDescrizioni();
 }
 
 // The pickers offer the codes and descriptions of the lines of every document.

@@ -90,6 +90,7 @@ private:
     void createLayout();
 
     void ElencaCodiciDescrizioni();
+    void RiempiElenchi();
     void Elimina();
     void PulisciProdottoServizio();
     void ActiveBar21_ToolClick(kit::Tool *Tool);
@@ -115,6 +116,9 @@ private:
     // Set while a tool's action runs: its pauses and boxes let other clicks
     // through, which must not start a second action on the same line.
     bool m_occupato = false;
+    // The pickers read the codes and descriptions of every line when first used
+    // (focus or drop-down), not when the window opens.
+    bool m_elenchiLetti = false;
 
     kit::Toolbar *ActiveBar21 = nullptr;
     kit::Panel *VX_Container1 = nullptr;

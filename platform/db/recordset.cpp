@@ -370,6 +370,7 @@ struct QueryCache : LiveReader
         std::vector<sqlite3_stmt *> idle;
         std::shared_ptr<const Description> description;
         std::list<std::string>::iterator age;
+        int sortsFirst = -1; // 1: a TOP query whose first row needs its whole result sorted
     };
     struct TableKey
     {
@@ -1067,6 +1068,34 @@ void Recordset::Impl::releaseStatement()
     }
 }
 
+namespace {
+
+// Whether a query with a LIMIT (a TOP) sorts its whole result before the first
+// row, as its program shows.
+bool sortsBeforeFirstRow(detail::Handle *h, const std::string &sql)
+{
+    static const QRegularExpression limit(QStringLiteral(R"(\bLIMIT\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!QString::fromStdString(sql).contains(limit))
+        return false;
+    const QByteArray explain = QByteArrayLiteral("EXPLAIN ") + QByteArray::fromStdString(sql);
+    sqlite3_stmt *program = nullptr;
+    if (sqlite3_prepare_v2(h->db, explain.constData(), int(explain.size()), &program, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(program);
+        return false;
+    }
+    bool sorts = false;
+    while (!sorts && sqlite3_step(program) == SQLITE_ROW) {
+        const char *opcode = reinterpret_cast<const char *>(sqlite3_column_text(program, 1));
+        sorts = opcode && (qstrcmp(opcode, "Sort") == 0 || qstrcmp(opcode, "SorterSort") == 0);
+    }
+    sqlite3_finalize(program);
+    return sorts;
+}
+
+} // namespace
+
 Recordset::Recordset()
     : d(std::make_unique<Impl>())
 {}
@@ -1098,6 +1127,29 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
             throw DbError(err::Syntax, QStringLiteral("The query is empty."));
     }
     std::shared_ptr<const Description> known = entry.description;
+    if (entry.sortsFirst < 0)
+        entry.sortsFirst = sortsBeforeFirstRow(h, fresh->sql) ? 1 : 0;
+    if (entry.sortsFirst == 1) {
+        // A TOP query over a sorted result, as the probes that ask whether a view
+        // has a column: it is run when a row or the end is first asked for, so that
+        // opening it costs the same whatever the size of the tables (and an error
+        // of its rows comes with that first read).
+        const int version = schemaVersion(h);
+        if (!known || known->schemaVersion != version) {
+            // Prepared again, so that a table or column gone since is an error of the open.
+            sqlite3_finalize(fresh->stmt);
+            fresh->stmt = nullptr;
+            fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr);
+            known = Impl::describe(h, fresh->stmt, version);
+            entry.description = known;
+        }
+        fresh->description = known;
+        fresh->complete = false;
+        fresh->open = true;
+        fresh->pos = 0;
+        d = std::move(fresh);
+        return;
+    }
     // The first step comes before the columns are described: a schema changed by
     // another connection since the statement was prepared is only seen then.
     h->functionError = 0;

@@ -187,7 +187,11 @@ TEST_F(FinestraProdotti, OpensForTheDocumentInPlaceOfThePreviousWindow)
     EXPECT_EQ(testo(5), "23,76");
     EXPECT_EQ(testo(-1), "28,99");
 
-    // The pickers hold the codes and descriptions of every document, sorted, none empty.
+    // The pickers hold the codes and descriptions of every document, sorted, none
+    // empty: read when first used, not when the window opens.
+    EXPECT_EQ(finestra->comboCodice()->count(), 0);
+    finestra->comboDescrizione()->showPopup();
+    finestra->comboDescrizione()->hidePopup();
     QStringList codici, descrizioni;
     for (int i = 0; i < finestra->comboCodice()->count(); ++i)
         codici << finestra->comboCodice()->itemText(i);
@@ -498,6 +502,7 @@ TEST_F(FinestraProdotti, ClosingRunsTheInstalledActionAndReopeningStartsAfresh)
     apri(12);
     EXPECT_FALSE(finestra->inInserimento());
     EXPECT_TRUE(calcoli());
+    finestra->comboCodice()->setFocus();
     EXPECT_EQ(finestra->comboCodice()->count(), 4);
     EXPECT_EQ(testo(0), "Perno");
 }

@@ -670,3 +670,21 @@ TEST_F(Database, AReadBatchSharesOneReadUntilAWrite)
     }
     EXPECT_EQ(column(names, QStringLiteral("RagioneSociale")).size(), 4);
 }
+
+// A TOP query over a sorted result, as the start-up probes, costs the same
+// whatever the tables hold: it runs at the first read, not at the open.
+TEST_F(Database, TopOfASortedQueryRunsAtTheFirstRead)
+{
+    addContacts({"Gamma", "Alfa", "Beta"});
+    conn.execute(QStringLiteral("CREATE VIEW Ordinati AS SELECT RagioneSociale, CInt(IDContatto * 20000) AS "
+                                "Troppo FROM [Elenco Contatti] ORDER BY Nota, RagioneSociale"));
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT TOP 1 Troppo FROM Ordinati"), conn);
+    EXPECT_EQ(rs.fieldCount(), 1);
+    EXPECT_EQ(errorOf([&] { rs.eof(); }), err::Overflow);
+    rs.open(QStringLiteral("SELECT TOP 2 RagioneSociale FROM Ordinati"), conn);
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "Alfa");
+    EXPECT_EQ(errorOf([&] { rs.open(QStringLiteral("SELECT TOP 1 Nessuna FROM Ordinati"), conn); }),
+              err::NoSuchColumn);
+}

@@ -65,8 +65,7 @@ void GestioneErrore(const QString &Modulo, const QString &Procedura, const db::D
     if (e.cause() == db::DbError::Cause::Locked) {
         if (bloccoSegnalato)
             return;
-        bloccoSegnalato = true;
-        qz::afterCurrentAction([] { bloccoSegnalato = false; });
+        bloccoSegnalato = qz::afterCurrentAction([] { bloccoSegnalato = false; });
     }
     GestioneErrore(Modulo, Procedura, e.number(), e.source(), e.description());
 }

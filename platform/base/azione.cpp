@@ -6,14 +6,12 @@
 
 namespace qz {
 
-void afterCurrentAction(std::function<void()> done)
+bool afterCurrentAction(std::function<void()> done)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        done();
-        return;
-    }
     const int livello = QThread::currentThread()->loopLevel();
+    if (!app || livello == 0)
+        return false;
     auto *controllo = new QTimer(app);
     controllo->setInterval(100);
     QObject::connect(controllo, &QTimer::timeout, controllo, [controllo, livello, done] {
@@ -24,6 +22,7 @@ void afterCurrentAction(std::function<void()> done)
         done();
     });
     controllo->start();
+    return true;
 }
 
 } // namespace qz

@@ -67,10 +67,8 @@ void raise(Handle *handle, int rc)
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        if (!gaveUpWaiting()) {
-            gaveUpWaiting() = true;
-            qz::afterCurrentAction([] { gaveUpWaiting() = false; });
-        }
+        if (!gaveUpWaiting())
+            gaveUpWaiting() = qz::afterCurrentAction([] { gaveUpWaiting() = false; });
         throw DbError(err::Fail,
                       QStringLiteral("Il database è bloccato da un altro programma: l'operazione "
                                      "non è stata eseguita. Riprovare quando l'altro programma "

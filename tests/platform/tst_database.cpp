@@ -5,8 +5,11 @@
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -687,4 +690,74 @@ TEST_F(Database, TopOfASortedQueryRunsAtTheFirstRead)
     EXPECT_EQ(rs.field(QStringLiteral("RagioneSociale")).toString(), "Alfa");
     EXPECT_EQ(errorOf([&] { rs.open(QStringLiteral("SELECT TOP 1 Nessuna FROM Ordinati"), conn); }),
               err::NoSuchColumn);
+}
+
+// One save meets the lock in several statements: only the first waits for it.
+// The action ends when the event loop has control again; the next one waits afresh.
+TEST_F(Database, OnlyTheFirstStatementOfAnActionWaitsForALock)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Connection other = db.connect();
+    conn.setBusyTimeout(400);
+    other.setBusyTimeout(400);
+    const auto attesa = [](Connection &c) {
+        QElapsedTimer tempo;
+        tempo.start();
+        try {
+            c.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'A' )"));
+            ADD_FAILURE() << "the write went through the lock";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), err::Fail);
+            EXPECT_EQ(e.cause(), DbError::Cause::Locked);
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral("Il database è bloccato da un altro programma")));
+        }
+        return tempo.elapsed();
+    };
+    // Run as the program runs them: each action a handler of the event loop.
+    qint64 primo = 0, secondo = 0, altro = 0, dopo = 0;
+    QEventLoop ciclo;
+    QTimer::singleShot(0, [&] {
+        primo = attesa(conn);
+        secondo = attesa(conn);
+        altro = attesa(other);
+    });
+    QTimer::singleShot(800, [&] {
+        dopo = attesa(other);
+        ciclo.quit();
+    });
+    ciclo.exec();
+    EXPECT_GE(primo, 350);
+    EXPECT_LT(secondo, 100);
+    EXPECT_LT(altro, 100);
+    EXPECT_GE(dopo, 350);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+}
+
+// The end of the program folds the write-ahead log into the file and removes it.
+TEST_F(Database, ClosingEveryConnectionLeavesTheFileAlone)
+{
+    Connection other = db.connect();
+    conn.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Vendita' )"));
+    ASSERT_TRUE(QFile::exists(db.path() + QStringLiteral("-wal")));
+    // Each commit is in the file at once: a copy of the file alone, taken now, holds it.
+    const QString copia = db.dir() + QStringLiteral("/copia.db");
+    ASSERT_TRUE(QFile::copy(db.path(), copia));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(copia.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT Causale FROM [Elenco Causali]", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "Vendita");
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+
+    db::closeAllConnections();
+    EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-shm")));
 }

@@ -204,7 +204,10 @@ void passo()
     }
     if (s.tempo.elapsed() < s.attesaFino || s.azioni.isEmpty())
         return;
-    esegui(s.azioni.takeFirst());
+    // From the event loop, not from inside this tick: an action that opens a
+    // modal box must leave this timer free to answer it.
+    const QString azione = s.azioni.takeFirst();
+    QTimer::singleShot(0, QCoreApplication::instance(), [azione] { esegui(azione); });
 }
 
 void avvia()

@@ -308,4 +308,100 @@ TEST_P(FineDelProgramma, TheDatabaseFileAloneHoldsEverySave)
 INSTANTIATE_TEST_SUITE_P(Uscita, FineDelProgramma,
                          ::testing::Values("tool:Uscita", "chiudi", "termina"));
 
+// A database the user may read but not write: one notice, then the program
+// works on it and a save says that nothing was written.
+TEST_F(Programma, ReadOnlyDatabaseOpensAfterOneNotice)
+{
+    avvia({QStringLiteral("tool:Uscita")}); // the views, made while it could be written
+    const QByteArray prima = impronta(database);
+    if (::geteuid() != 0)
+        QFile::setPermissions(cartella, QFileDevice::Permissions(0x5555));
+    QStringList azioni = salvaContatto(QStringLiteral("Terza Srl"));
+    azioni << QStringLiteral("tool:Uscita");
+    const Esito esito = avvia(azioni, true);
+    QFile::setPermissions(cartella, QFileDevice::Permissions(0x7755));
+
+    ASSERT_TRUE(esito.haMain()) << esito.racconto();
+    const std::vector<Evento> box = esito.di("BOX");
+    ASSERT_EQ(box.size(), 2u) << esito.racconto();
+    EXPECT_TRUE(box[0].testo.startsWith(QStringLiteral("Il database è aperto in sola lettura: ")))
+        << esito.racconto();
+    EXPECT_LT(box[0].ms, esito.di("MAIN")[0].ms);
+    EXPECT_EQ(box[1].titolo, "Errore");
+    EXPECT_TRUE(box[1].testo.contains(QStringLiteral("sola lettura"))) << esito.racconto();
+    EXPECT_EQ(impronta(database), prima);
+}
+
+TEST_F(Programma, UnreadableDatabaseIsNamed)
+{
+    QFile::setPermissions(database, ::geteuid() == 0
+                                        ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        : QFileDevice::Permissions());
+    const Esito esito = avvia({}, true);
+    QFile::setPermissions(database, QFileDevice::Permissions(0x6644));
+    EXPECT_EQ(esito.codice, 0);
+    EXPECT_FALSE(esito.haMain()) << esito.racconto();
+    ASSERT_EQ(esito.di("BOX").size(), 1u) << esito.racconto();
+    EXPECT_TRUE(
+        esito.di("BOX")[0].testo.startsWith(QStringLiteral("Non è permesso leggere il database!")))
+        << esito.racconto();
+    EXPECT_TRUE(esito.di("DIALOGO").empty());
+}
+
+class ProgrammaBloccato : public Programma
+{
+protected:
+    // Another program holds the database, as sqlite3 does in a transaction.
+    void blocca(const char *sql)
+    {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &m_altro), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(m_altro, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void TearDown() override
+    {
+        if (m_altro) {
+            sqlite3_exec(m_altro, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(m_altro);
+        }
+    }
+    sqlite3 *m_altro = nullptr;
+};
+
+TEST_F(ProgrammaBloccato, ADatabaseLockedAtStartIsNamed)
+{
+    avvia({QStringLiteral("tool:Uscita")});
+    blocca("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;");
+    const Esito esito = avvia();
+    EXPECT_EQ(esito.codice, 0);
+    EXPECT_FALSE(esito.haMain()) << esito.racconto();
+    ASSERT_EQ(esito.di("BOX").size(), 1u) << esito.racconto();
+    EXPECT_TRUE(esito.di("BOX")[0].testo.startsWith(
+        QStringLiteral("Il database è bloccato da un altro programma!")))
+        << esito.racconto();
+    EXPECT_TRUE(esito.di("DIALOGO").empty());
+}
+
+// A save that meets another program's lock waits the busy time once and
+// reports it once, in Italian.
+TEST_F(ProgrammaBloccato, ASaveMeetingALockWaitsOnceAndReportsOnce)
+{
+    avvia({QStringLiteral("tool:Uscita")});
+    blocca("BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');");
+    QStringList azioni = salvaContatto(QStringLiteral("Quarta Srl"));
+    azioni << QStringLiteral("attendi:1000") << QStringLiteral("tool:Uscita");
+    const Esito esito = avvia(azioni);
+    ASSERT_TRUE(esito.haMain()) << esito.racconto();
+    const std::vector<Evento> box = esito.di("BOX");
+    ASSERT_EQ(box.size(), 1u) << esito.racconto();
+    EXPECT_TRUE(box[0].testo.contains(
+        QStringLiteral("Error.Description : Il database è bloccato da un altro programma")))
+        << esito.racconto();
+    qint64 salva = 0;
+    for (const Evento &e : esito.di("AZIONE"))
+        if (e.titolo == QLatin1String("clic:Anagrafica/Salva"))
+            salva = e.ms;
+    EXPECT_GE(box[0].ms - salva, 4500);
+    EXPECT_LE(box[0].ms - salva, 9000); // once the busy time, not once per statement
+}
+
 } // namespace

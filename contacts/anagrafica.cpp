@@ -14,6 +14,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/panel.h"
+#include "platform/widgets/textbox.h"
 #include "platform/widgets/toolbar.h"
 
 #include <QFontMetrics>
@@ -166,9 +167,9 @@ void Anagrafica::createFields()
     coloriEtichette.setColor(QPalette::WindowText, QColor(255, 255, 0));
 
     for (const Campo &campo : Campi) {
-        auto *box = new QLineEdit(VX_Container_1);
+        auto *box = new kit::TextBox(VX_Container_1);
         box->setObjectName(QStringLiteral("txtFields_%1").arg(campo.Index));
-        box->setMaxLength(campo.Lunghezza);
+        box->setTypingLimit(campo.Lunghezza);
         box->setFont(carattere);
         box->setPalette(colori);
         txtFields[campo.Index] = box;
@@ -603,6 +604,24 @@ void Anagrafica::SalvaContatto(const QString &Modo)
         txtFields[1]->setFocus();
         return;
     }
+    const QString tabella = QStringLiteral("Elenco Contatti");
+    const auto campo = [&](QWidget *casella, const char *nome, const char *colonna) {
+        return CampoInColonna{casella, QString::fromUtf8(nome), tabella,
+                              QString::fromUtf8(colonna)};
+    };
+    if (!LunghezzeAmmesse(
+            {campo(txtFields[1], "Ragione sociale", "RagioneSociale"),
+             campo(ComboTipoContatto, "Tipo contatto", "TipoContatto"),
+             campo(txtFields[2], "Web", "IndirizzoWEB"),
+             campo(txtFields[0], "Email", "IndirizzoPostaElettronica"),
+             campo(txtFields[4], "Indirizzo", "Indirizzo"), campo(txtFields[5], "Città", "Città"),
+             campo(txtFields[6], "Prov.", "Provincia"), campo(txtFields[8], "CAP", "CAP"),
+             campo(txtFields[9], "Nazione", "Nazione"),
+             campo(txtFields[10], "Partita IVA/CF", "PartitaIVA"),
+             campo(txtFields[11], "Telefono", "NumeroTelefono"),
+             campo(txtFields[13], "Fax", "NumeroFax"), campo(txtFields[14], "Nota", "Nota")},
+            Avviso))
+        return;
     const kit::LoadGuard finestra(this);
     const bool salvato = onError.run([&] {
         db::Recordset rs;

@@ -1,5 +1,8 @@
 #include "funzioni_finestre.h"
 
+#include "errormode.h"
+#include "globals.h"
+#include "platform/db/recordset.h"
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/toolbar.h"
@@ -13,6 +16,8 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+
+#include <map>
 
 QPointer<kit::Window> FormPrecedente;
 
@@ -176,4 +181,41 @@ void Pausa()
             break;
         QThread::msleep(qMin<quint32>(duration - elapsed, 5));
     }
+}
+
+bool LunghezzeAmmesse(const std::vector<CampoInColonna> &Campi,
+                      const std::function<void(const QString &)> &Avviso)
+{
+    ErrorMode onError(OnError::Ignore);
+    std::map<QString, db::Recordset> tabelle; // each table's columns, read once
+    for (const CampoInColonna &campo : Campi) {
+        QString testo;
+        if (const auto *linea = qobject_cast<const QLineEdit *>(campo.Casella))
+            testo = linea->text();
+        else if (const auto *righe = qobject_cast<const QPlainTextEdit *>(campo.Casella))
+            testo = righe->toPlainText();
+        else if (const auto *combo = qobject_cast<const QComboBox *>(campo.Casella))
+            testo = combo->currentText();
+        auto tabella = tabelle.find(campo.Tabella);
+        if (tabella == tabelle.end()) {
+            tabella = tabelle.emplace(campo.Tabella, db::Recordset()).first;
+            onError.run([&] {
+                tabella->second.open("SELECT * FROM [" + campo.Tabella + "] WHERE 1 = 0",
+                                     Connessione);
+            });
+        }
+        const int massimo =
+            tabella->second.isOpen() ? tabella->second.definedSize(campo.Colonna) : 0;
+        if (massimo > 0 && testo.size() > massimo) {
+            Avviso(QStringLiteral("Il campo \"%1\" può contenere al massimo %2 caratteri (ora ne "
+                                  "contiene %3): il salvataggio non è stato eseguito")
+                       .arg(campo.Nome)
+                       .arg(massimo)
+                       .arg(testo.size()));
+            if (campo.Casella)
+                campo.Casella->setFocus();
+            return false;
+        }
+    }
+    return true;
 }

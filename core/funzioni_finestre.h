@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 // The working window prepared last; only ChiudiFormPrecedente sets it.
 extern QPointer<kit::Window> FormPrecedente;
@@ -25,6 +26,20 @@ void SelezionaTesto();
 // Runs again the query of every data control of the window, processing
 // pending events after each control. A data control that fails is skipped.
 void AggiornaDati(QWidget *window);
+// A box of a window and the column its text is saved into.
+struct CampoInColonna
+{
+    QWidget *Casella; // a text box, a box of several lines or an editable combo box
+    QString Nome;     // the field's name in the notice
+    QString Tabella;
+    QString Colonna;
+};
+// Before a save, so that no text is ever cut: the first box whose text is
+// longer than its column holds gets the notice (naming the field and its
+// maximum) and the focus, and the answer is false; the boxes keep what was
+// typed. A column that cannot be read sets no limit.
+bool LunghezzeAmmesse(const std::vector<CampoInColonna> &Campi,
+                      const std::function<void(const QString &)> &Avviso);
 // Waits 500 ms of the millisecond tick counter while processing pending events.
 void Pausa();
 

@@ -25,6 +25,7 @@
 #include "platform/widgets/icons.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/tabcontrol.h"
+#include "platform/widgets/textbox.h"
 #include "platform/widgets/toolbar.h"
 
 #include <QApplication>
@@ -238,10 +239,9 @@ void Documenti::createFields()
     };
 
     for (const Campo &campo : Campi) {
-        auto *box = new QLineEdit(vbActiveContainer2);
+        auto *box = new kit::TextBox(vbActiveContainer2);
         box->setObjectName(QStringLiteral("txtFields_%1").arg(campo.Index));
-        if (campo.Lunghezza > 0)
-            box->setMaxLength(campo.Lunghezza);
+        box->setTypingLimit(campo.Lunghezza);
         box->setFont(carattere);
         box->setPalette(colori);
         box->setAlignment(Qt::AlignCenter);

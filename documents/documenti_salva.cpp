@@ -37,6 +37,49 @@ db::Value Importo(const QString &Testo)
     return db::Value(Testo);
 }
 
+// Whether every header text fits the columns it is saved into, the contact's
+// too when the counterparty is a new contact; a notice names the one that does not.
+bool TestiNelleColonne(const Documenti &finestra)
+{
+    const auto campo = [&finestra](int Index, const char *nome, const char *tabella,
+                                   const char *colonna) {
+        return CampoInColonna{finestra.campo(Index), QString::fromUtf8(nome),
+                              QString::fromUtf8(tabella), QString::fromUtf8(colonna)};
+    };
+    std::vector<CampoInColonna> campi;
+    const QString tipoContatto =
+        finestra.get_ProprietaDocumento() == Ingresso ? get_Fornitore() : get_Cliente();
+    if (!exist_Contatto(finestra.campo(2)->text(), tipoContatto, finestra.campo(3)->text())) {
+        const char *contatti = "Elenco Contatti";
+        campi = {campo(2, "Ragione", contatti, "RagioneSociale"),
+                 campo(3, "P. IVA", contatti, "PartitaIVA"),
+                 campo(15, "Indirizzo", contatti, "Indirizzo"),
+                 campo(16, "Città", contatti, "Città"),
+                 campo(0, "Provincia", contatti, "Provincia"),
+                 campo(19, "CAP", contatti, "CAP")};
+    }
+    const char *dati = "Fatture Dati";
+    for (const CampoInColonna &c :
+         {campo(1, "Numero", dati, "Numero"), campo(4, "Tipo", "Elenco Documenti", "TipoDocumento"),
+          campo(18, "Rif.", dati, "Riferimento"), campo(3, "P. IVA", dati, "PartitaIVA"),
+          campo(14, "Pagamento", dati, "Pagamento"),
+          campo(6, "Causale", "Elenco Causali", "Causale"),
+          campo(15, "Indirizzo", dati, "Indirizzo"), campo(16, "Città", dati, "Città"),
+          campo(0, "Provincia", dati, "Provincia"), campo(19, "CAP", dati, "CAP"),
+          campo(5, "Ragione Sociale (destinazione aggiuntiva)", dati,
+                "DestinazioneAggiuntiva_RagioneSociale"),
+          campo(17, "Indirizzo (destinazione aggiuntiva)", dati,
+                "DestinazioneAggiuntiva_Indirizzo"),
+          campo(22, "Città (destinazione aggiuntiva)", dati, "DestinazioneAggiuntiva_Cittá"),
+          campo(21, "Provincia (destinazione aggiuntiva)", dati,
+                "DestinazioneAggiuntiva_Provincia"),
+          campo(7, "CAP (destinazione aggiuntiva)", dati, "DestinazioneAggiuntiva_CAP"),
+          campo(8, "Corriere", dati, "Corriere"), campo(9, "Aspetto esteriore", dati, "Stato"),
+          campo(13, "Porto", dati, "Porto")})
+        campi.push_back(c);
+    return LunghezzeAmmesse(campi, Avviso);
+}
+
 } // namespace
 
 void Documenti::SalvaDocumentoCorrente()
@@ -49,6 +92,8 @@ void Documenti::SalvaDocumentoCorrente()
             Avviso(QStringLiteral("Manca il numero di documento"));
             return;
         }
+        if (!TestiNelleColonne(*this))
+            return;
         bool usato = false;
         onError.run([&] { usato = NumeroGiaUsato(numero); });
         if (usato) {
@@ -80,7 +125,7 @@ void Documenti::SalvaDocumentoCorrente()
 
     // The question names the stored number: with no document shown (an empty
     // list, or fields emptied by "Annulla") nothing is asked or written.
-    if (IDDocumentoMostrato == 0)
+    if (IDDocumentoMostrato == 0 || !TestiNelleColonne(*this))
         return;
     QString numero;
     if (!onError.run([&] { numero = NumeroCorrente(); }))

@@ -15,6 +15,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/panel.h"
+#include "platform/widgets/textbox.h"
 #include "platform/widgets/toolbar.h"
 
 #include <QCloseEvent>
@@ -244,24 +245,15 @@ void ProdottiServizi::createFields()
     for (const Campo &campo : Campi) {
         QWidget *box = nullptr;
         if (campo.Index == 0) {
-            auto *descrizione = new QPlainTextEdit(VX_Container1);
+            auto *descrizione = new kit::TextArea(VX_Container1);
             descrizione->setTabChangesFocus(true);
             descrizione->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             descrizione->setFixedHeight(metriche.height() * 3 + 12);
-            // At most 255 characters, as the column holds.
-            connect(descrizione, &QPlainTextEdit::textChanged, descrizione, [descrizione] {
-                const QString testo = descrizione->toPlainText();
-                if (testo.size() > LunghezzaMassima) {
-                    QTextCursor cursore = descrizione->textCursor();
-                    descrizione->setPlainText(testo.left(LunghezzaMassima));
-                    cursore.setPosition(qMin<int>(cursore.position(), LunghezzaMassima));
-                    descrizione->setTextCursor(cursore);
-                }
-            });
+            descrizione->setTypingLimit(LunghezzaMassima);
             box = descrizione;
         } else {
-            auto *linea = new QLineEdit(VX_Container1);
-            linea->setMaxLength(LunghezzaMassima);
+            auto *linea = new kit::TextBox(VX_Container1);
+            linea->setTypingLimit(LunghezzaMassima);
             if (campo.Index != 1) {
                 linea->setAlignment(Qt::AlignCenter);
                 linea->setFixedWidth(
@@ -592,6 +584,14 @@ void ProdottiServizi::Salva()
         Avviso(QStringLiteral("Inserire una descrizione prima di salvare!"));
         return;
     }
+    // The code is written with a new line only.
+    const QString tabella = QStringLiteral("Fatture Prestazioni");
+    std::vector<CampoInColonna> campi{
+        {txtField[0], QStringLiteral("Descrizione"), tabella, QStringLiteral("Descrizione")}};
+    if (InInserimento || AdodcProdottiServizi->recordset().recordCount() == 0)
+        campi.push_back({txtField[1], QStringLiteral("Codice"), tabella, QStringLiteral("Codice")});
+    if (!LunghezzeAmmesse(campi, Avviso))
+        return;
     SalvaProdottoServizio();
 }
 

@@ -397,7 +397,11 @@ std::optional<QDateTime> parseDateTime(const QString &text, const QLocale &local
         if (m.captured(3).size() <= 2)
             year += year < 30 ? 2000 : 1900;
     }
-    const QDate date(year, month, day);
+    QDate date(year, month, day);
+    // As Basic's CDate: a day and month that cannot be in the region's order
+    // (14/03/2026 under a month-first format) are read the other way round.
+    if (!date.isValid() && m.captured(1).size() <= 2)
+        date = QDate(year, day, month);
     QTime time(0, 0);
     if (!m.captured(4).isEmpty())
         time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());

@@ -54,7 +54,9 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale = u
 double leadingNumber(const QString &text, const QLocale &locale = userLocale());
 
 // A date, or a date and time, typed in the user's short format (05/03/2004,
-// 05/03/2004 09:07), or the storage form. nullopt for a date that does not exist.
+// 05/03/2004 09:07), or the storage form; day and month that do not fit the
+// format's order are taken the other way round, as Basic does. nullopt for a
+// date that does not exist either way.
 std::optional<QDateTime> parseDateTime(const QString &text, const QLocale &locale = userLocale());
 
 // The number formed by the leading digits of a text, as Basic's and the

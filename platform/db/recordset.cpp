@@ -1411,6 +1411,12 @@ int Recordset::fieldIndex(const QString &name) const
     return d->columnIndex(name);
 }
 
+int Recordset::definedSize(const QString &name) const
+{
+    const int column = d->columnIndex(name);
+    return column < 0 ? 0 : d->columns()[size_t(column)].maxLength;
+}
+
 Value Recordset::valueAt(int row, int column) const
 {
     if (!d->open || row < 0 || column < 0 || column >= d->ncols())

@@ -86,6 +86,9 @@ public:
     int fieldCount() const;
     QString fieldName(int column) const;
     int fieldIndex(const QString &name) const; // -1 when unknown
+    // The most characters a text column holds (ADO's DefinedSize); 0 for no
+    // limit, a column that is no text, or an unknown name.
+    int definedSize(const QString &name) const;
     Value valueAt(int row, int column) const;
     int currentRow() const; // 0-based; -1 when there is no current row
     void moveTo(int row);   // 0-based; past the end means EOF

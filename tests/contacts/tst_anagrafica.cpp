@@ -12,6 +12,7 @@
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/panel.h"
+#include "platform/widgets/textbox.h"
 #include "platform/widgets/toolbar.h"
 #include "tests/support/harness.h"
 #include "tests/support/windowtest.h"
@@ -230,7 +231,8 @@ TEST_F(FinestraAnagrafica, FieldsLabelsLengthsAndTabOrder)
         QLineEdit *box = finestra->campo(a.Index);
         ASSERT_TRUE(box) << a.Index;
         EXPECT_EQ(finestra->etichetta(a.Index)->text(), QString::fromUtf8(a.etichetta));
-        EXPECT_EQ(box->maxLength(), a.lunghezza) << a.Index;
+        ASSERT_TRUE(qobject_cast<kit::TextBox *>(box)) << a.Index;
+        EXPECT_EQ(static_cast<kit::TextBox *>(box)->typingLimit(), a.lunghezza) << a.Index;
         EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 192));
         EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 255));
     }
@@ -632,6 +634,42 @@ TEST_F(FinestraAnagrafica, FailedSaveIsReportedAndKeepsStateAndFields)
     }
     EXPECT_EQ(contatti(), 4);
     EXPECT_EQ(contatto("Alfa Spa")[8], "");
+}
+
+// A box's length limits typing only: stored texts longer than it are shown and
+// saved whole; a text longer than its column is refused before anything is written.
+TEST_F(FinestraAnagrafica, LongStoredTextsAreKeptWholeAndOverlongOnesRefused)
+{
+    const QString nome = QString(60, QLatin1Char('N'));
+    const QString citta = QString::fromUtf8("San Valentino in Abruzzo Citeriore");
+    aggiungi({nome, "Cliente", "", "", "", citta, "PE", "65020", "", "", "", "", ""});
+    apri();
+    EXPECT_EQ(campo(1), nome);
+    EXPECT_EQ(campo(5), citta);
+    scrivi(9, "Italia");
+    clicca("Salva");
+    EXPECT_EQ(avvisi.last(), Aggiornato);
+    EXPECT_EQ(contatto(nome).mid(5, 1), QStringList{citta});
+    EXPECT_EQ(contatto(nome)[8], "Italia");
+
+    // The window opened again shows what was saved, whole.
+    host.reset();
+    apri();
+    EXPECT_EQ(campo(1), nome);
+    EXPECT_EQ(campo(5), citta);
+
+    // A telephone box takes 50 characters, the column 30.
+    avvisi.clear();
+    const QString telefono = QString(40, QLatin1Char('1'));
+    scrivi(11, telefono);
+    EXPECT_EQ(campo(11), telefono);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList{"Il campo \"Telefono\" può contenere al massimo 30 caratteri "
+                                  "(ora ne contiene 40): il salvataggio non è stato eseguito"});
+    EXPECT_TRUE(finestra->campo(11)->hasFocus());
+    EXPECT_EQ(campo(11), telefono);
+    EXPECT_EQ(contatto(nome)[10], "");
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 // Closed while a contact is being entered, the window opens again as new.

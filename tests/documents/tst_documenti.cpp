@@ -780,8 +780,6 @@ TEST_F(FinestraDocumenti, ASaveWithoutItsCounterpartyTypeOrCausalWritesNothing)
         const char *nome, *partitaIVA, *tipo, *causale;
     };
     const Caso casi[] = {
-        {"a VAT number longer than the contacts' column", "", "Nuovo Cliente",
-         "IT12345678901234567890123", "Fattura", "Vendita"},
         {"the contacts refuse the new customer",
          "CREATE TRIGGER guasto BEFORE INSERT ON [Elenco Contatti] BEGIN "
          "SELECT RAISE(ABORT, 'disco pieno'); END",
@@ -1103,3 +1101,106 @@ TEST_F(FinestraDocumenti, AnInvoiceRenumberedOrMadeFromAQuoteCannotTakeAnotherIn
 }
 
 } // namespace
+
+// Amounts typed as plain decimal text read the same under every region: a lone
+// "," or "." is the decimal separator, a grouped total reads with the region's.
+TEST_F(FinestraDocumenti, TypedAmountsAreStoredAsTypedInEveryRegion)
+{
+    struct Caso
+    {
+        QLocale regione;
+        const char *costo, *totale, *ora;
+        qint64 costoRaw, totaleRaw;
+    };
+    const Caso casi[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), "19.99", "1.234,50", "10:01", 199900, 12345000},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12,50", "1,234.50", "10:02", 125000,
+         12345000},
+        {QLocale::c(), "12,50", "7.5", "10:03", 125000, 75000},
+    };
+    documenti();
+    const QLocale italiano = qz::userLocale();
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.regione.name().toStdString());
+        qz::setUserLocale(c.regione);
+        apri();
+        clicca("Nuovo");
+        const QString numero = campo(1);
+        scegli(finestra->comboRagioni(), "Rossi");
+        scrivi(10, c.costo);
+        scrivi(20, c.totale);
+        scrivi(11, c.ora);
+        seam.answer(kit::Answer::No);
+        clicca("Salva");
+        ASSERT_EQ(avvisi.last(), Salvato);
+        db::Recordset rs;
+        rs.open("SELECT * FROM [Fatture Dati] WHERE Numero = '" + numero + "'", Connessione);
+        EXPECT_EQ(rs.field("Costospedizione").toCurrency().raw(), c.costoRaw);
+        EXPECT_EQ(rs.field("TotaleFattura").toCurrency().raw(), c.totaleRaw);
+        rs.close();
+
+        // Opened again, the document shows what was typed, in the region's format.
+        host.reset();
+        apri();
+        for (int riga = 0; riga < righe() && campo(1) != numero; ++riga)
+            harness::pressGridKey(finestra->griglia(), Qt::Key_Down);
+        ASSERT_EQ(campo(1), numero);
+        EXPECT_EQ(campo(10), qz::plainCurrency(qz::Currency::fromRaw(c.costoRaw)));
+        EXPECT_EQ(campo(20), qz::formatCurrency(qz::Currency::fromRaw(c.totaleRaw),
+                                                QStringLiteral("#,###.00")));
+        host.reset();
+    }
+    qz::setUserLocale(italiano);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A box's length limits typing only; a text longer than its column is refused
+// with a notice before anything is written, and stays in its box.
+TEST_F(FinestraDocumenti, LongTextsAreShownWholeAndOverlongOnesRefusedBeforeWriting)
+{
+    documenti();
+    const QString citta = QString::fromUtf8("San Valentino in Abruzzo Citeriore");
+    db.exec("UPDATE [Fatture Dati] SET [Città] = '" + citta +
+            "', [DestinazioneAggiuntiva_Cittá] = '" + citta + "' WHERE IDFattura = 3");
+    apri();
+    ASSERT_EQ(campo(1), "0003/2026");
+    EXPECT_EQ(campo(16), citta);
+    EXPECT_EQ(campo(22), citta);
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(avvisi.last(), "Documento aggiornato");
+    EXPECT_EQ(colonna("0003/2026", "Città"), citta);
+    EXPECT_EQ(colonna("0003/2026", "DestinazioneAggiuntiva_Cittá"), citta);
+
+    struct Caso
+    {
+        int Index;
+        QString testo;
+        const char *avviso;
+    };
+    const Caso casi[] = {
+        {1, "FA0001/2026-BIS-ALLEGATO",
+         "Il campo \"Numero\" può contenere al massimo 20 caratteri "
+         "(ora ne contiene 24): il salvataggio non è stato eseguito"},
+        {3, "IT12345678901234567890123",
+         "Il campo \"P. IVA\" può contenere al massimo 20 caratteri "
+         "(ora ne contiene 25): il salvataggio non è stato eseguito"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.Index);
+        clicca("Nuovo");
+        scrivi(2, "Nuovo Cliente");
+        scrivi(c.Index, c.testo);
+        avvisi.clear();
+        clicca("Salva");
+        EXPECT_EQ(avvisi, QStringList{QString::fromUtf8(c.avviso)});
+        EXPECT_TRUE(finestra->inInserimento());
+        EXPECT_EQ(campo(c.Index), c.testo);
+        EXPECT_TRUE(finestra->campo(c.Index)->hasFocus());
+        EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
+        EXPECT_EQ(conta("SELECT count(*) AS n FROM [Elenco Contatti]"), 3);
+        seam.answer(kit::Answer::Yes);
+        clicca("Annulla");
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}

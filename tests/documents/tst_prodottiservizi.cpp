@@ -9,6 +9,7 @@
 #include "core/sharedform.h"
 #include "core/upgradedb.h"
 #include "platform/base/apppaths.h"
+#include "platform/base/format.h"
 #include "platform/db/recordset.h"
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/dbgrid.h"
@@ -508,3 +509,62 @@ TEST_F(FinestraProdotti, ClosingRunsTheInstalledActionAndReopeningStartsAfresh)
 }
 
 } // namespace
+
+// A line typed with a decimal comma under a region that writes a point (and the
+// other way round) is computed and stored as typed.
+TEST_F(FinestraProdotti, TypedAmountsReadTheSameInEveryRegion)
+{
+    const QLocale italiano = qz::userLocale();
+    const struct
+    {
+        QLocale regione;
+        const char *prezzo, *quantita;
+    } casi[] = {{QLocale(QLocale::English, QLocale::UnitedStates), "12,50", "3"},
+                {italiano, "12.50", "3,0"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.regione.name().toStdString());
+        qz::setUserLocale(c.regione);
+        apri(12);
+        clicca("Nuovo");
+        scrivi(0, "Bullone");
+        scrivi(8, c.prezzo);
+        scrivi(4, "5");
+        scrivi(6, c.quantita);
+        harness::clickOn(box(1));
+        EXPECT_EQ(testo(-1), qz::plainNumber(43.48));
+        clicca("Salva");
+        qz::setUserLocale(italiano);
+        EXPECT_EQ(riga(ultimaRiga()), QStringList({"12", "", "Bullone", "3", "12,5", "22", "5",
+                                                   "43,48", "11,88", "7,84", "35,64"}));
+        host.reset();
+    }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// The code box takes 255 characters, the column 50: the save is refused first.
+// A stored description longer than its box is shown and kept whole.
+TEST_F(FinestraProdotti, OverlongCodeIsRefusedAndLongDescriptionsKeptWhole)
+{
+    const QString lunga = QString(300, QLatin1Char('d'));
+    db.exec("UPDATE [Fatture Prestazioni] SET Descrizione = '" + lunga +
+            "' WHERE IDProdottuUscita = 2");
+    apri(10);
+    harness::clickGridRow(finestra->griglia(), 1);
+    EXPECT_EQ(testo(0), lunga);
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(riga(2)[2], lunga);
+
+    clicca("Nuovo");
+    scrivi(0, "Bullone");
+    const QString codice = QString(60, QLatin1Char('C'));
+    scrivi(1, codice);
+    avvisi.clear();
+    const int prima = righeDelDocumento(10);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList{"Il campo \"Codice\" può contenere al massimo 50 caratteri (ora "
+                                  "ne contiene 60): il salvataggio non è stato eseguito"});
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(testo(1), codice);
+    EXPECT_EQ(righeDelDocumento(10), prima);
+}

@@ -206,6 +206,9 @@ TEST(Format, ParsesAndStoresDates)
               "2004-03-05 09:07:00");
     EXPECT_EQ(toStorageText(*parseDateTime(QStringLiteral("09:07"), it)), "1899-12-30 09:07:00");
     EXPECT_FALSE(parseDateTime(QStringLiteral("31/02/2004"), it));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(parseDateTime(QStringLiteral("03/05/2004"), us)->date(), QDate(2004, 3, 5));
+    EXPECT_EQ(parseDateTime(QStringLiteral("14/03/2026"), us)->date(), QDate(2026, 3, 14));
     EXPECT_FALSE(parseDateTime(QStringLiteral("ieri"), it));
     // A daylight-saving gap is no gap for a wall-clock value.
     EXPECT_TRUE(parseDateTime(QStringLiteral("28/03/2004 02:30"), it));

@@ -8,11 +8,13 @@
 #include "platform/widgets/icons.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/tabcontrol.h"
+#include "platform/widgets/textbox.h"
 #include "platform/widgets/toolbar.h"
 #include "platform/widgets/window.h"
 #include "tests/support/harness.h"
 #include "tests/support/testdb.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -1106,3 +1108,55 @@ TEST(SmallControls, CalendarRaisesItsEventsWhenTheDateChanges)
 }
 
 } // namespace
+
+// A box's length limits the user's typing, pasting and dropping, never text set
+// by the program; a box holding more than its limit can only get shorter.
+TEST(TextBox, LimitsTypingOnly)
+{
+    kit::TextBox box;
+    box.setTypingLimit(5);
+    box.show();
+    harness::typeText(&box, "abcdefg");
+    EXPECT_EQ(box.text(), "abcde");
+
+    const QString lungo = QString::fromUtf8("San Valentino in Abruzzo Citeriore");
+    box.setText(lungo);
+    EXPECT_EQ(box.text(), lungo);
+    EXPECT_TRUE(box.hasAcceptableInput());
+    box.end(false);
+    harness::typeText(&box, "x");
+    EXPECT_EQ(box.text(), lungo);
+    harness::pressKey(&box, Qt::Key_Backspace);
+    harness::typeText(&box, "e");
+    EXPECT_EQ(box.text(), lungo.chopped(1));
+
+    // A paste is cut to the room left, by the keys or the menu's action.
+    box.setText("ab");
+    box.end(false);
+    QGuiApplication::clipboard()->setText("123456");
+    harness::pressKey(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), "ab123");
+    box.selectAll();
+    box.pasteWithinLimit();
+    EXPECT_EQ(box.text(), "12345");
+}
+
+TEST(TextArea, LimitsTypingOnly)
+{
+    kit::TextArea box;
+    box.setTypingLimit(4);
+    box.show();
+    harness::typeText(&box, "abcdef");
+    EXPECT_EQ(box.toPlainText(), "abcd");
+    box.setPlainText("una descrizione lunga");
+    EXPECT_EQ(box.toPlainText(), "una descrizione lunga");
+    box.moveCursor(QTextCursor::End);
+    harness::typeText(&box, "x");
+    EXPECT_EQ(box.toPlainText(), "una descrizione lunga");
+
+    box.clear();
+    harness::typeText(&box, "a");
+    QGuiApplication::clipboard()->setText("123456");
+    harness::pressKey(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.toPlainText(), "a123");
+}

@@ -5,6 +5,7 @@
 // statement of a year (40,000 lines) on the generated 100,000-document
 // database, through its own layout and per-row handler to PDF, beside the same
 // layout fed by one query that brings the contact's name along (the limit).
+// Last, the loading of layout files of 10,000 to 40,000 labels.
 //   bench_report [folder for the generated databases and files]
 
 #include "bench_data.h"
@@ -268,6 +269,32 @@ void vatStatement(const QString &dir)
     Connessione.close();
 }
 
+// A layout of `labels` labels in the detail section, as a file.
+void layoutLoading(const QString &dir)
+{
+    for (int labels : {10000, 20000, 40000}) {
+        QByteArray xml = "<report version=\"1\">\n<section type=\"detail\" height=\"400\">\n";
+        for (int i = 0; i < labels; ++i)
+            xml += "<label name=\"Etichetta" + QByteArray::number(i) + "\" left=\"" +
+                   QByteArray::number(i % 100 * 100) +
+                   "\" top=\"0\" width=\"100\" height=\"200\" "
+                   "caption=\"Testo " +
+                   QByteArray::number(i) + "\"/>\n";
+        xml += "</section>\n</report>\n";
+        const QString path = dir + QStringLiteral("/etichette_%1.rpx").arg(labels);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+            throw std::runtime_error("cannot write the layout");
+        file.close();
+        Report r;
+        QElapsedTimer t;
+        t.start();
+        r.loadLayout(path);
+        std::printf("layout of %d labels (%lld KB): loaded in %lld ms\n", labels,
+                    qint64(xml.size() / 1024), t.elapsed());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -291,6 +318,8 @@ int main(int argc, char **argv)
         listing(dir, n);
     }
     vatStatement(dir);
+    if (all)
+        layoutLoading(dir);
     std::printf("peak memory of the process: %.1f MB\n", peakKilobytes() / 1024.0);
     return 0;
 }

@@ -44,27 +44,78 @@ void Report::setCaption(const QString &caption)
     touch();
 }
 
+// Runs one load of a layout, keeping its error for run() and the preview.
+template<typename F> void Report::loading(F &&load)
+{
+    try {
+        load();
+    } catch (const ReportError &e) {
+        m_layoutErrorNumber = e.number();
+        m_layoutError = e.description();
+        touch();
+        throw;
+    }
+    m_layoutErrorNumber = 0;
+    m_layoutError.clear();
+}
+
 void Report::loadLayout(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        throw ReportError(err::FileNotFound, QStringLiteral("File non trovato: %1").arg(path));
-    if (info.size() > MaxLayoutBytes)
-        throw ReportError(err::InvalidLayout,
-                          QStringLiteral("Il file %1 è troppo grande per un layout").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(
-            err::FileNotFound,
-            QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
-    loadLayoutText(file.readAll());
+    loading([&] {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.isFile())
+            throw ReportError(err::FileNotFound, QStringLiteral("File non trovato: %1").arg(path));
+        if (info.size() > MaxLayoutBytes)
+            throw ReportError(err::InvalidLayout,
+                              QStringLiteral("Il file %1 è troppo grande per un layout").arg(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ReportError(
+                err::FileNotFound,
+                QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
+        const QByteArray xml = file.readAll();
+        try {
+            layout::Layout layout = layout::parse(xml);
+            m_pageSettings = layout.page;
+            adopt(std::move(layout.sections));
+        } catch (const ReportError &e) {
+            // The parser's message says what is wrong; the file it is in is said here.
+            throw ReportError(e.number(),
+                              QStringLiteral("%1\n(file %2)").arg(e.description(), path));
+        }
+    });
 }
 
 void Report::loadLayoutText(const QByteArray &xml)
 {
-    layout::Layout layout = layout::parse(xml);
-    m_pageSettings = layout.page;
-    adopt(std::move(layout.sections));
+    loading([&] {
+        layout::Layout layout = layout::parse(xml);
+        m_pageSettings = layout.page;
+        adopt(std::move(layout.sections));
+    });
+}
+
+std::shared_ptr<const Pages> Report::layoutErrorPages() const
+{
+    auto pages = std::make_shared<Pages>();
+    pages->title = m_caption;
+    pages->paper = m_pageSettings.paperSize();
+    pages->landscape = m_pageSettings.landscape;
+    TextStyle title;
+    title.fontSize = 14;
+    title.bold = true;
+    TextStyle text;
+    text.fontSize = 11;
+    pages->textStyles = {title, text};
+    const int left = 1134;
+    const int width = pages->paper.width() - 2 * left;
+    Page page;
+    page.items.push_back({PageItem::Text, 0, left, 1134, width, 450,
+                          QStringLiteral("Il layout del report non può essere caricato")});
+    page.items.push_back(
+        {PageItem::Text, 1, left, 1800, width, pages->paper.height() - 3600, m_layoutError});
+    pages->pages.push_back(std::move(page));
+    return pages;
 }
 
 void Report::adopt(std::vector<std::unique_ptr<Section>> sections)
@@ -111,6 +162,8 @@ Section &Report::addSection(SectionType type, const QString &name, int height)
 
 void Report::clear()
 {
+    m_layoutErrorNumber = 0;
+    m_layoutError.clear();
     adopt({});
 }
 
@@ -174,6 +227,8 @@ void Report::run()
     if (m_running)
         throw ReportError(err::InvalidValue,
                           QStringLiteral("Il report %1 è già in esecuzione").arg(m_caption));
+    if (!m_layoutError.isEmpty())
+        throw ReportError(m_layoutErrorNumber, m_layoutError);
     m_running = true;
     try {
         // The per-row handlers' lookups share one read of the database.

@@ -56,10 +56,20 @@ public:
     // Replaces sections, controls and page settings by those of a layout file
     // (docs/report-layouts.md). A missing file (err::FileNotFound), a file that
     // is not a layout or holds anything this engine does not know
-    // (err::InvalidLayout) raises ReportError and leaves the report as it was.
+    // (err::InvalidLayout) raises ReportError and leaves the design as it was;
+    // the error stays with the report (layoutError()) until a layout loads or
+    // the report is cleared.
     void loadLayout(const QString &path);
     // The same from the text of a layout.
     void loadLayoutText(const QByteArray &xml);
+    // The description of the failed load, "" when none failed. While there is
+    // one, run() and the exports raise it again: a report is never printed with
+    // a design other than the one asked for, even by callers that ignore the
+    // load's own error.
+    const QString &layoutError() const { return m_layoutError; }
+    // One page that says the layout could not be loaded and why, for a preview
+    // to show in place of an empty page.
+    std::shared_ptr<const Pages> layoutErrorPages() const;
 
     // Sections in page order.
     const std::vector<std::unique_ptr<Section>> &sections() const { return m_sections; }
@@ -91,8 +101,8 @@ public:
 
     // Formats all pages, reading the rows through the data control on a
     // connection of its own that is closed before returning. Errors of the
-    // data (db::DbError) and of the layout (ReportError) reach the caller, and
-    // the pages of an earlier run stay as they were.
+    // data (db::DbError) and of the layout (ReportError, also that of a failed
+    // load) reach the caller, and the pages of an earlier run stay as they were.
     void run();
     // True when the report has run and nothing of it changed since.
     bool isCurrent() const;
@@ -109,6 +119,7 @@ private:
     friend class Section;
     void touch() { ++m_generation; }
     void adopt(std::vector<std::unique_ptr<Section>> sections);
+    template<typename F> void loading(F &&load);
 
     QString m_caption;
     PageSettings m_pageSettings;
@@ -119,6 +130,8 @@ private:
     quint64 m_runGeneration = 0;
     PageSettings m_runPageSettings;
     bool m_running = false;
+    int m_layoutErrorNumber = 0;
+    QString m_layoutError;
 };
 
 // The export filters: a PDF with real text (fonts embedded) and an RTF of

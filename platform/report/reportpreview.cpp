@@ -156,9 +156,16 @@ void ReportPreview::print()
 
 ReportPreview *showPreview(Report &report, QWidget *parent)
 {
-    if (!report.isCurrent())
-        report.run();
-    auto *preview = new ReportPreview(report.pages(), report.caption(), parent);
+    // A layout that did not load: the page says so and why, rather than staying empty.
+    std::shared_ptr<const Pages> pages;
+    if (!report.layoutError().isEmpty()) {
+        pages = report.layoutErrorPages();
+    } else {
+        if (!report.isCurrent())
+            report.run();
+        pages = report.pages();
+    }
+    auto *preview = new ReportPreview(std::move(pages), report.caption(), parent);
     preview->show();
     // The keys go to the preview the user asked for, also where no window
     // manager hands it the focus.

@@ -27,6 +27,7 @@ public:
                   QWidget *parent = nullptr);
     ~ReportPreview() override;
 
+    const Pages &pages() const { return *m_pages; }
     int pageCount() const;
     int currentPage() const; // 1-based
     void setCurrentPage(int page);
@@ -49,7 +50,8 @@ private:
 };
 
 // Show: runs the report when it is not current and opens its preview window;
-// returns at once. The window deletes itself when closed.
+// returns at once. The window deletes itself when closed. When the report's
+// layout failed to load, the window shows a page saying why instead.
 ReportPreview *showPreview(Report &report, QWidget *parent = nullptr);
 
 } // namespace report

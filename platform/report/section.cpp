@@ -78,11 +78,7 @@ QVariant Section::property(const QString &name) const
 
 Control *Section::control(const QString &name) const
 {
-    for (const auto &c : m_controls) {
-        if (c->name().compare(name, Qt::CaseInsensitive) == 0)
-            return c.get();
-    }
-    return nullptr;
+    return m_byName.value(name.toCaseFolded(), nullptr);
 }
 
 Control &Section::add(std::unique_ptr<Control> control)
@@ -94,6 +90,7 @@ Control &Section::add(std::unique_ptr<Control> control)
         throw ReportError(err::InvalidLayout,
                           QStringLiteral("Il nome di controllo %1 è già usato").arg(name));
     control->m_report = m_report;
+    m_byName.insert(name.toCaseFolded(), control.get());
     m_controls.push_back(std::move(control));
     touch();
     return *m_controls.back();

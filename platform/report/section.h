@@ -2,6 +2,7 @@
 
 #include "controls.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -69,6 +70,8 @@ private:
     int m_height;
     QString m_groupBy;
     std::vector<std::unique_ptr<Control>> m_controls;
+    QHash<QString, Control *>
+        m_byName; // case-folded name: a layout of many controls loads in linear time
     Report *m_report = nullptr;
 };
 

@@ -236,14 +236,20 @@ TEST_F(StampaDocumentoTest, RefusalsAndLayoutsThatDoNotFit)
     EXPECT_EQ(avvisi, QStringList({"Selezionare un documento!", "Documento inesistente!"}));
     EXPECT_TRUE(harness::shownPreviews().isEmpty());
 
-    // A file that is not a layout: the empty own design is previewed, silently.
+    // A file that is not a layout: the preview's page says why, in place of an empty page.
     avvisi.clear();
-    ScriviReportPath("DocumentoDefault", percorsoLayout("rotto.rpx", "<report><nonsense/>"));
+    const QString rotto = percorsoLayout("rotto.rpx", "<report><nonsense/>");
+    ScriviReportPath("DocumentoDefault", rotto);
     StampaDocumento(1, nullptr);
     EXPECT_TRUE(avvisi.isEmpty());
     EXPECT_EQ(CustomReport().sections().size(), 3u);
     EXPECT_EQ(CustomReport().control(QStringLiteral("n_doc_data")), nullptr);
-    EXPECT_EQ(harness::shownPreviews().size(), 1);
+    ASSERT_EQ(harness::shownPreviews().size(), 1);
+    const QString pagina = TestoPagine(harness::shownPreviews().front()->pages());
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Il layout del report non può essere caricato")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("elemento sconosciuto <nonsense>")));
+    EXPECT_TRUE(pagina.contains(rotto)) << pagina.toStdString();
+    harness::closePreviews();
 
     // No report footer: the footer captions are skipped, the header is filled.
     ScriviReportPath("DocumentoDefault", percorsoLayout("senza.rpx", LayoutDiProva("X", false)));
@@ -356,6 +362,66 @@ TEST_F(StampaDocumentoTest, ExportRefusalsAndFailures)
     EXPECT_TRUE(critici.front().startsWith(QStringLiteral("|"))) << critici.front().toStdString();
     EXPECT_GT(critici.front().size(), 1);
     EXPECT_TRUE(avvisi.isEmpty());
+}
+
+// A layout file that does not load: its message in the critical box, no file
+// in Export and no success notice, whatever is wrong with it.
+TEST_F(StampaDocumentoTest, ExportOfALayoutThatDoesNotLoadWritesNothing)
+{
+    QFile consegnato(programma.filePath(QStringLiteral("Report/FATTURA_modello_default.rpx")));
+    ASSERT_TRUE(consegnato.open(QIODevice::ReadOnly));
+    const QByteArray buono = consegnato.readAll();
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    struct Caso
+    {
+        const char *caso;
+        QByteArray contenuto; // empty with a size: a sparse file of that size
+        qint64 dimensione;
+        const char *messaggio;
+    };
+    const Caso casi[] = {
+        {"empty", "", 0, "Layout non valido"},
+        {"zero-filled", QByteArray(4096, '\0'), 0, "Layout non valido"},
+        {"cut in half", buono.left(buono.size() / 2), 0, "Layout non valido"},
+        {"a PNG", png, 0, "Layout non valido"},
+        {"a DTD", "<!DOCTYPE report [<!ENTITY a \"b\">]><report version=\"1\"/>", 0,
+         "dichiarazioni di tipo"},
+        {"another XML", "<html><body>Fattura</body></html>", 0, "non è un layout di report"},
+        {"another version", "<report version=\"2\"/>", 0, "versione del layout"},
+        {"33 MB", "", 33 * 1024 * 1024, "troppo grande per un layout"},
+    };
+    const QString pdf = programma.filePath(QStringLiteral("Export/0001_2004.pdf"));
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.caso);
+        avvisi.clear();
+        critici.clear();
+        const QString percorso = percorsoLayout(QStringLiteral("guasto.rpx"), c.contenuto);
+        if (c.dimensione > 0)
+            ASSERT_TRUE(QFile::resize(percorso, c.dimensione));
+        ScriviReportPath("DocumentoDefault", percorso);
+        EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
+        EsportaDocumento(1, QStringLiteral("doc"), nullptr);
+        ASSERT_EQ(critici.size(), 2);
+        EXPECT_TRUE(critici[0].contains(QString::fromUtf8(c.messaggio)))
+            << critici[0].toStdString();
+        EXPECT_TRUE(critici[0].contains(percorso)) << critici[0].toStdString();
+        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join('|').toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_FALSE(QFile::exists(programma.filePath(QStringLiteral("Export/0001_2004.rtf"))));
+    }
+    // A layout path that names nothing says so too.
+    critici.clear();
+    ScriviReportPath("DocumentoDefault", programma.filePath(QStringLiteral("manca.rpx")));
+    EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
+    ASSERT_EQ(critici.size(), 1);
+    EXPECT_TRUE(critici[0].startsWith(QStringLiteral("|File non trovato")))
+        << critici[0].toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Once the layout loads again, the export works.
+    ScriviReportPath("DocumentoDefault", consegnato.fileName());
+    EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
+    EXPECT_TRUE(QFile::exists(pdf));
 }
 
 TEST(NomeFileEsportazione, StaysInTheExportFolder)

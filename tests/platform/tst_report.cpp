@@ -204,6 +204,18 @@ TEST_F(ReportTest, AFailedLoadKeepsThePreviousDesign)
         }
         EXPECT_NE(r.label(QStringLiteral("Vecchio")), nullptr);
     }
+
+    // The failed load stays with the report: it does not run with the old design.
+    EXPECT_FALSE(r.layoutError().isEmpty());
+    try {
+        r.run();
+        ADD_FAILURE() << "ran after a failed load";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.number(), err::FileNotFound);
+        EXPECT_EQ(e.description(), r.layoutError());
+    }
+    r.loadLayoutText(good);
+    EXPECT_TRUE(r.layoutError().isEmpty());
 }
 
 TEST_F(ReportTest, TheExampleOfTheLayoutDocumentLoads)

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "columnsizes.h"
 #include "dberror.h"
 #include "jetsql.h"
 #include "sqlitehandle.h"
@@ -342,6 +343,40 @@ bool Connection::isReadOnly() const
     return m_handle && m_handle->readOnly;
 }
 
+namespace {
+
+void run(detail::Handle *h, sqlite3_stmt *stmt)
+{
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE)
+        detail::raise(h, rc);
+}
+
+// INSERT, UPDATE, REPLACE (also after WITH): the statements that write texts
+// into rows. Transaction control (BEGIN IMMEDIATE is not read-only) and schema
+// changes run as they are.
+bool writesRows(sqlite3_stmt *stmt)
+{
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt)).trimmed();
+    for (const char *keyword : {"INSERT", "UPDATE", "REPLACE", "WITH"}) {
+        if (sql.startsWith(QLatin1String(keyword), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void exec(detail::Handle *h, const char *sql)
+{
+    const int rc = sqlite3_exec(h->db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        detail::raise(h, rc);
+}
+
+} // namespace
+
 void Connection::execute(const QString &sql, int)
 {
     if (!m_handle)
@@ -374,6 +409,10 @@ void Connection::execute(const QString &sql, int)
                                                    : QStringLiteral("DROP TABLE ")) +
                     jet::quoteIdentifier(realName);
     }
+    // SQLite reads a statement text only up to a NUL: what followed would be lost
+    // unseen, or cut a literal in two.
+    if (sqliteSql.contains(QChar(0)))
+        throw DbError(err::Syntax, QStringLiteral("The statement holds a NUL character."));
     const QByteArray bytes = sqliteSql.toUtf8();
     const char *tail = bytes.constData();
     const char *end = bytes.constData() + bytes.size();
@@ -384,12 +423,24 @@ void Connection::execute(const QString &sql, int)
         if (!stmt.stmt)
             continue; // blanks or a lone ";"
         h->nowValid = false;
-        int rc;
-        do {
-            rc = sqlite3_step(stmt);
-        } while (rc == SQLITE_ROW);
-        if (rc != SQLITE_DONE)
-            detail::raise(h, rc);
+        if (sqlite3_stmt_readonly(stmt) || !writesRows(stmt)) {
+            run(h, stmt);
+            continue;
+        }
+        // A write runs under a savepoint, undone when a text it wrote is longer
+        // than its column holds (the recordsets refuse such a value before writing).
+        exec(h, "SAVEPOINT quarzel_write");
+        try {
+            detail::ColumnSizeGuard sizes(h);
+            run(h, stmt);
+            sizes.check();
+        } catch (...) {
+            sqlite3_reset(stmt); // a statement left active would keep the savepoint open
+            sqlite3_exec(h->db, "ROLLBACK TO quarzel_write; RELEASE quarzel_write", nullptr,
+                         nullptr, nullptr);
+            throw;
+        }
+        exec(h, "RELEASE quarzel_write");
     }
 }
 

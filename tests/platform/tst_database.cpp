@@ -131,6 +131,50 @@ TEST_F(Database, ErrorNumbersTheCallersRelyOn)
     }
 }
 
+// Plain statements are held to the column sizes as recordset writes are: a
+// statement that writes a text too long for its column is undone whole.
+TEST_F(Database, StatementsAreHeldToTheColumnSizes)
+{
+    conn.execute("INSERT INTO [Elenco Causali] (Causale) VALUES ('Vendita'), ('Reso')");
+    auto causali = [&] {
+        return column("SELECT Causale FROM [Elenco Causali] ORDER BY 1", "Causale");
+    };
+    const QStringList prima = causali();
+    const QString lunga(64 * 1024, QLatin1Char('x'));
+    const QString cinquanta = QString(49, QLatin1Char('a')) + QStringLiteral("è"); // fits exactly
+    const QString refused[] = {
+        "INSERT INTO [Elenco Causali] (Causale) VALUES ('" + lunga + "')",
+        "INSERT INTO [Elenco Causali] (Causale) VALUES ('ok'), ('" + cinquanta + "x')",
+        "UPDATE [Elenco Causali] SET Causale = '" + QString(51, QLatin1Char('y')) + "'",
+        "UPDATE [Elenco Causali] SET Causale = '" + lunga + "' WHERE Causale = 'Reso'",
+    };
+    for (const QString &sql : refused) {
+        EXPECT_EQ(errorOf([&] { conn.execute(sql); }), err::DataOverflow)
+            << sql.left(80).toStdString();
+        EXPECT_EQ(causali(), prima);
+    }
+    conn.execute("UPDATE [Elenco Causali] SET Causale = '" + cinquanta +
+                 "' WHERE Causale = 'Reso'");
+    EXPECT_TRUE(causali().contains(cinquanta));
+
+    // A longer text stored before is not held against a write that leaves it alone.
+    db.exec("UPDATE [Elenco Causali] SET Causale = '" + lunga + "' WHERE Causale = 'Vendita'");
+    conn.execute("UPDATE [Elenco Causali] SET IDCausale = IDCausale + 100");
+    EXPECT_EQ(
+        column("SELECT Causale FROM [Elenco Causali] WHERE IDCausale > 100", "Causale").size(), 2);
+}
+
+// SQLite stops reading a statement at a NUL: such a text is refused whole,
+// where it used to run its first part and then loop for ever.
+TEST_F(Database, StatementWithANulIsRefused)
+{
+    const QString sql = QStringLiteral("INSERT INTO [Elenco Causali] (Causale) VALUES ('a');") +
+                        QChar(0) + QStringLiteral("DELETE FROM [Elenco Causali]");
+    EXPECT_EQ(errorOf([&] { conn.execute(sql); }), err::Syntax);
+    EXPECT_EQ(errorOf([&] { conn.execute(QStringLiteral("SELECT 1;") + QChar(0)); }), err::Syntax);
+    EXPECT_TRUE(column("SELECT Causale FROM [Elenco Causali]", "Causale").isEmpty());
+}
+
 TEST_F(Database, DropTableAlsoDropsSavedQueries)
 {
     conn.execute(

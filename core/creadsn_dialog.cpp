@@ -70,6 +70,7 @@ ImpostazioneDSN::ImpostazioneDSN(const QString &dsn, const QString &descrizione,
     connect(pulsanti, &QDialogButtonBox::rejected, this, &QDialog::reject);
     seleziona->setDefault(true);
     seleziona->setFocus();
+    kit::fitDialog(this);
 }
 
 void ImpostazioneDSN::Seleziona_Click()

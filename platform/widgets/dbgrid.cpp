@@ -269,10 +269,18 @@ void DBGrid::setColumnVisible(int column, bool visible)
 void DBGrid::applyColumns()
 {
     const QList<GridColumn> list = m_model->columns();
+    // A column is never narrower than its caption, nor than the values of the rows in
+    // view up to this many characters: numbers, dates, names and addresses show whole,
+    // and only a long text is cut at the column's edge.
+    const int widest = m_view->fontMetrics().averageCharWidth() * 40;
+    QAbstractItemView *view = m_view;
     for (int c = 0; c < list.size(); ++c) {
         m_view->setColumnHidden(c, !list[c].visible);
-        if (list[c].width > 0)
-            m_view->setColumnWidth(c, list[c].width);
+        if (list[c].width > 0) {
+            const int caption = m_view->horizontalHeader()->sectionSizeHint(c);
+            const int values = qMin(view->sizeHintForColumn(c), widest);
+            m_view->setColumnWidth(c, qMax(list[c].width, qMax(caption, values)));
+        }
     }
 }
 

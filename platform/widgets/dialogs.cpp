@@ -1,8 +1,13 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 namespace kit {
 
@@ -86,6 +91,47 @@ Answer realMessage(QWidget *parent, const MessageRequest &request)
     }
 }
 
+// Room that a window manager's title bar takes beside the title: the window's
+// icon and three buttons.
+constexpr int TitleBarExtra = 140;
+
+class DialogFitter : public QObject
+{
+public:
+    DialogFitter(QDialog *dialog, QSize preferred)
+        : QObject(dialog)
+        , m_preferred(preferred)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    // At Show, when the dialog has laid itself out (QInputDialog does it only then).
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *dialog = static_cast<QDialog *>(object);
+            if (dialog->layout())
+                dialog->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            QSize size = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+            size = size.expandedTo(m_preferred);
+            size.setWidth(
+                qMax(size.width(),
+                     QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + TitleBarExtra));
+            if (const QScreen *screen =
+                    dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen())
+                size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+            dialog->setFixedSize(size);
+            dialog->setSizeGripEnabled(false);
+        }
+        return false;
+    }
+
+private:
+    QSize m_preferred;
+};
+
 QString titleOrDefault(const QString &title)
 {
     return title.isEmpty() ? applicationTitle() : title;
@@ -125,10 +171,13 @@ QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
     request.defaultText = defaultText;
     if (g_seam)
         return g_seam->input(request).value_or(QString());
-    bool ok = false;
-    const QString typed = QInputDialog::getText(parent, request.title, displayText(prompt),
-                                                QLineEdit::Normal, defaultText, &ok);
-    return ok ? typed : QString();
+    QInputDialog dialog(parent);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(defaultText);
+    fitDialog(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString openFileName(QWidget *parent, const QString &title, const QString &directory,
@@ -140,7 +189,25 @@ QString openFileName(QWidget *parent, const QString &title, const QString &direc
     request.filter = filter;
     if (g_seam)
         return g_seam->openFile(request);
-    return QFileDialog::getOpenFileName(parent, request.title, directory, filter);
+    QFileDialog dialog(parent, request.title, directory, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The name takes the room left; size, type and date show whole.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    fitDialog(&dialog, QSize(860, 520));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+void fitDialog(QDialog *dialog, QSize preferred)
+{
+    new DialogFitter(dialog, preferred);
 }
 
 } // namespace kit

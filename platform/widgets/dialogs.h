@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // Every message box, input box and file chooser of the program goes through
 // here. The program shows the real Qt dialogs; tests install a DialogSeam that
 // records each request (title, icon, buttons, exact text) and answers it.
+
 namespace kit {
 
 enum class Icon { None, Question, Critical, Information, Warning };
@@ -66,5 +69,10 @@ QString openFileName(QWidget *parent, const QString &title, const QString &direc
 
 // The text as the real box shows it: a lone CR becomes a line break.
 QString displayText(const QString &text);
+
+// Gives a dialog, when it is shown, a fixed size: its own size (at least
+// `preferred`), wide enough for its whole title, within the screen. A window
+// manager then draws neither a cut title nor a resize strip along its bottom.
+void fitDialog(QDialog *dialog, QSize preferred = QSize());
 
 } // namespace kit

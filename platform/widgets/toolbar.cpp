@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -308,6 +310,24 @@ void Tool::clear()
         combo->clear();
 }
 
+// A combo tool is as wide as it was made, or as its longest item needs when wider,
+// so that no item shows cut ("IV° trimestre 2026").
+static void fitComboWidth(QComboBox *combo)
+{
+    const QFontMetrics metrics = combo->fontMetrics();
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        text = qMax(text, metrics.horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const int needed =
+        combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), combo)
+            .width();
+    combo->setFixedWidth(qMax(combo->property("designWidth").toInt(), needed));
+}
+
 void Tool::addItem(const QString &item)
 {
     if (auto *combo = qobject_cast<QComboBox *>(m_widget)) {
@@ -316,13 +336,16 @@ void Tool::addItem(const QString &item)
         combo->addItem(item);
         if (noneChosen)
             combo->setCurrentIndex(-1);
+        fitComboWidth(combo);
     }
 }
 
 void Tool::setWidth(int pixels)
 {
-    if (m_kind == Kind::Combo)
-        m_widget->setFixedWidth(pixels);
+    if (auto *combo = qobject_cast<QComboBox *>(m_widget); combo && m_kind == Kind::Combo) {
+        combo->setProperty("designWidth", pixels);
+        fitComboWidth(combo);
+    }
 }
 
 Toolbar::Toolbar(QWidget *parent)

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -108,6 +109,22 @@ TEST(DialogSeam, RecordsTitleIconButtonsAndTheExactText)
     ASSERT_EQ(seam.files.size(), 2u);
     EXPECT_EQ(seam.files[0].filter, filter);
     EXPECT_EQ(seam.files[1].title, QStringLiteral("Quarzel!"));
+}
+
+// A fitted dialog has one size (no resize strip) and room for its whole title.
+TEST(DialogSeam, FittedDialogsHoldTheirTitleAndAFixedSize)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Ricerca documento per numero e ragione sociale"));
+    dialog.setLabelText(QStringLiteral("Chiave"));
+    kit::fitDialog(&dialog);
+    dialog.show();
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.size(), dialog.minimumSize());
+    dialog.close();
 }
 
 TEST(DialogSeam, ALoneCarriageReturnShowsAsALineBreak)

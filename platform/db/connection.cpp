@@ -158,6 +158,33 @@ bool writable(const QFileInfo &file)
     return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
 }
 
+// Copies the write-ahead log into the database file. What a reader still
+// needs cannot be copied yet: that is tried again once the user's action has
+// ended and the program's reads have let go, then at the next commit.
+void checkpoint(Handle *handle, bool again)
+{
+    int logged = 0;
+    int copied = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(handle->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    if (rc == SQLITE_OK && copied >= logged)
+        return;
+    if (!again || handle->checkpointDue)
+        return;
+    handle->checkpointDue = qz::afterCurrentAction([handle, db = handle->db] {
+        if (!openHandles().count(handle) || handle->db != db)
+            return;
+        handle->checkpointDue = false;
+        checkpoint(handle, false);
+    });
+}
+
+int afterCommit(void *data, sqlite3 *, const char *, int)
+{
+    checkpoint(static_cast<Handle *>(data), true);
+    return SQLITE_OK;
+}
+
 int firstRead(Handle *handle, QString *message)
 {
     char *error = nullptr;
@@ -309,10 +336,11 @@ void Connection::open(const QString &connectionString, const QString &, const QS
             QStringLiteral("The file is not a usable database: %1 (%2)").arg(path, message));
     if (sqlite3_db_readonly(handle->db, "main") == 1)
         handle->readOnly = true;
-    // Each change is copied from the write-ahead log into the database file as
-    // soon as it is committed, so that a copy of the file alone holds it.
+    // Each change is copied from the write-ahead log into the database file
+    // when it is committed, or once the action that made it has ended, so that
+    // a copy of the file alone holds it.
     if (!handle->readOnly)
-        sqlite3_wal_autocheckpoint(handle->db, 1);
+        sqlite3_wal_hook(handle->db, detail::afterCommit, handle.get());
     detail::registerFunctions(handle.get());
     m_handle = std::move(handle);
 }

@@ -41,6 +41,8 @@ struct Handle
     bool readOnly = false;
     // How long a statement waits for another program's lock.
     int busyTimeout = 5000;
+    // The write-ahead log holds commits not yet in the database file.
+    bool checkpointDue = false;
 
     Handle();
     ~Handle();

@@ -285,6 +285,8 @@ TEST_P(FineDelProgramma, TheDatabaseFileAloneHoldsEverySave)
     QStringList azioni = salvaContatto(QStringLiteral("Prima Srl"));
     azioni << QStringLiteral("copia:") + database + QLatin1Char('>') + copiaInCorso;
     azioni << salvaContatto(QStringLiteral("Seconda Srl"));
+    const QString copiaDopoDue = m_radice.filePath(QStringLiteral("copia-dopo-due.db"));
+    azioni << QStringLiteral("copia:") + database + QLatin1Char('>') + copiaDopoDue;
     azioni << QString::fromLatin1(GetParam());
     const Esito esito = avvia(azioni);
     EXPECT_EQ(esito.codice, 0) << esito.racconto();
@@ -303,6 +305,9 @@ TEST_P(FineDelProgramma, TheDatabaseFileAloneHoldsEverySave)
         EXPECT_TRUE(oggetti(copia, "view").contains(vista)) << vista.toStdString();
     EXPECT_EQ(interroga(copiaInCorso, "SELECT RagioneSociale FROM [Elenco Contatti]"),
               QStringList{"Prima Srl"});
+    // The lists read again after the first save do not hold the second back.
+    EXPECT_EQ(interroga(copiaDopoDue, "SELECT RagioneSociale FROM [Elenco Contatti] ORDER BY 1"),
+              (QStringList{"Prima Srl", "Seconda Srl"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Uscita, FineDelProgramma,

@@ -969,11 +969,16 @@ TEST(WorkArea, FieldsKeepTheirHeightTheListGivesUpRowsFirstThenTheWindowScrolls)
     }
     EXPECT_TRUE(listGaveUpRows);
     EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
-    // The focus moving down the fields brings the field into sight.
-    window->fields.back()->setFocus();
-    QCoreApplication::processEvents();
-    scroller->ensureWidgetVisible(window->fields.back());
+    // Tab down the fields brings each into sight.
+    QApplication::setActiveWindow(&host);
+    window->fields[0]->setFocus();
+    for (int i = 1; i < window->fields.size(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->fields.back());
     EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+    const QRect shown(window->fields.back()->mapTo(scroller->viewport(), QPoint(0, 0)),
+                      window->fields.back()->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(shown));
 }
 
 // Wants to be larger than any screen.

@@ -321,6 +321,8 @@ void run(const QString &folder, int documents)
     db::detail::Handle rawHandle;
     sqlite3_open_v2(path.toUtf8().constData(), &rawHandle.db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(rawHandle.db, 5000);
+    // The program copies each commit into the database file at once: so does this side.
+    sqlite3_wal_autocheckpoint(rawHandle.db, 1);
     db::detail::registerFunctions(&rawHandle);
     sqlite3 *raw = rawHandle.db;
     removeAdded(raw);
@@ -329,7 +331,7 @@ void run(const QString &folder, int documents)
         // --- Adding rows -------------------------------------------------------------------
         const int lines = linesPerSave();
         const long memoryBefore = peakKilobytes();
-        Timing save = compare([&] { saveLayer(lines); }, [&] { saveRaw(raw, lines); }, 7);
+        Timing save = compare([&] { saveLayer(lines); }, [&] { saveRaw(raw, lines); }, 15);
         const QByteArray saveLabel =
             QStringLiteral("one document + %1 lines (save paths)").arg(lines).toUtf8();
         report(saveLabel.constData(), save);
@@ -447,6 +449,8 @@ void run(const QString &folder, int documents)
         int vatCount = 0;
         Timing vat = compare(
             [&] {
+                // As in the report's run, the handler's lookups share one read.
+                const db::ReadBatch batch;
                 db::Recordset rs;
                 rs.open(vatRows, Connessione);
                 vatCount = rs.recordCount();
@@ -495,8 +499,6 @@ void run(const QString &folder, int documents)
     }
     if (want("lines")) {
         // --- The lines window --------------------------------------------------------------
-        // Opening: the lines of one document in the grid, and the code and
-        // description pickers.
         const QString documentLines =
             QStringLiteral("SELECT * FROM [VistaSullePrestazioniInFattura] WHERE "
                            "[IDFattura] = %1")
@@ -516,24 +518,26 @@ void run(const QString &folder, int documents)
             }
             return n;
         };
-        report("lines window: opening (grid + pickers)",
+        // Opening: the lines of one document in the grid; the code and description
+        // pickers are filled when first used.
+        report("lines window: opening (grid)", compare(
+                                                   [&] {
+                                                       db::Recordset rs;
+                                                       rs.open(documentLines, Connessione);
+                                                       rs.recordCount();
+                                                   },
+                                                   [&] { rawQuery(raw, documentLines); }, 7));
+        report("lines window: pickers filled at first use",
                compare(
                    [&] {
-                       db::Recordset rs;
-                       rs.open(documentLines, Connessione);
-                       rs.recordCount();
                        readList(codes, QStringLiteral("Codice"));
                        readList(texts, QStringLiteral("Descrizione"));
                    },
                    [&] {
-                       rawQuery(raw, documentLines);
                        rawQuery(raw, codes);
                        rawQuery(raw, texts);
                    },
                    5));
-        report("lines window: codes picker filled",
-               compare([&] { readList(codes, QStringLiteral("Codice")); },
-                       [&] { rawQuery(raw, codes); }, 5));
     }
     Connessione.close();
 }

@@ -74,6 +74,9 @@ CREATE TABLE [Fatture Prestazioni] (
     Note TEXT COLLATE NOCASE
 );
 CREATE INDEX [Fatture Prestazioni_IDFattura] ON [Fatture Prestazioni] (IDFattura);
+-- The lines window's pickers list the distinct codes and descriptions in order.
+CREATE INDEX [Fatture Prestazioni_Codice] ON [Fatture Prestazioni] (Codice);
+CREATE INDEX [Fatture Prestazioni_Descrizione] ON [Fatture Prestazioni] (Descrizione);
 
 CREATE TABLE [Fatture Pagamenti] (
     IDFatturaPagamento INTEGER PRIMARY KEY AUTOINCREMENT,

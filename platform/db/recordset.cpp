@@ -381,6 +381,10 @@ struct QueryCache : LiveReader
     std::list<std::string> order; // most recently used first
     std::unordered_map<QString, TableKey> tables;
     int tablesVersion = -1;
+    // Descriptions by the columns a statement yields.
+    static constexpr size_t MaxShapes = 512;
+    std::unordered_map<std::string, std::shared_ptr<const Description>> shapes;
+    int shapesVersion = -1;
     // The program's SQL and its translation, for the texts opened again and again.
     std::unordered_map<QString, std::string> translations;
     int translationsVersion = -1;
@@ -705,6 +709,35 @@ struct Recordset::Impl : detail::LiveReader
     }
 
     // --- Describing the query ---------------------------------------------------------
+
+    // Queries that differ only in their values (WHERE IDFattura = 12, = 13...)
+    // yield the same columns: the description is found by those.
+    static std::shared_ptr<const Description> describeCached(detail::Handle *h, sqlite3_stmt *st,
+                                                             int version)
+    {
+        detail::QueryCache &cache = queryCache(h);
+        if (cache.shapesVersion != version ||
+            cache.shapes.size() >= detail::QueryCache::MaxShapes) {
+            cache.shapes.clear();
+            cache.shapesVersion = version;
+        }
+        std::string shape;
+        const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c) {
+            for (const char *part :
+                 {sqlite3_column_name(st, c), sqlite3_column_decltype(st, c),
+                  sqlite3_column_database_name(st, c), sqlite3_column_table_name(st, c),
+                  sqlite3_column_origin_name(st, c)}) {
+                shape += part ? part : "";
+                shape += '\x1f';
+            }
+            shape += '\x1e';
+        }
+        auto &known = cache.shapes[shape];
+        if (!known)
+            known = describe(h, st, version);
+        return known;
+    }
 
     static std::shared_ptr<const Description> describe(detail::Handle *h, sqlite3_stmt *st,
                                                        int version)
@@ -1140,7 +1173,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
             sqlite3_finalize(fresh->stmt);
             fresh->stmt = nullptr;
             fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr);
-            known = Impl::describe(h, fresh->stmt, version);
+            known = Impl::describeCached(h, fresh->stmt, version);
             entry.description = known;
         }
         fresh->description = known;
@@ -1162,7 +1195,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     }
     const int version = schemaVersion(h);
     if (!known || known->schemaVersion != version) {
-        known = Impl::describe(h, fresh->stmt, version);
+        known = Impl::describeCached(h, fresh->stmt, version);
         cache.entry(fresh->sql).description = known;
     }
     fresh->description = known;

@@ -576,7 +576,11 @@ void Anagrafica::LeggiContatto()
         });
     };
     const auto in = [&](int Index) {
-        return [box = txtFields[Index]](const QString &t) { box->setText(t); };
+        // A value longer than its box shows from its start.
+        return [box = txtFields[Index]](const QString &t) {
+            box->setText(t);
+            box->setCursorPosition(0);
+        };
     };
     copia(QStringLiteral("RagioneSociale"), in(1));
     copia(QStringLiteral("TipoContatto"),

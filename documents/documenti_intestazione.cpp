@@ -57,8 +57,12 @@ void Documenti::LeggiDocumento()
     onError.run(
         [&] { doc = get_Documento(QString(), 0, QString(), QString(), IDFatturaCorrente()); });
     IDDocumentoMostrato = doc.IDFattura;
+    // A value longer than its box shows from its start.
     const auto testo = [&](int Index, const QString &valore) {
-        onError.run([&] { txtFields[Index]->setText(valore); });
+        onError.run([&] {
+            txtFields[Index]->setText(valore);
+            txtFields[Index]->setCursorPosition(0);
+        });
     };
     testo(1, doc.Numero);
     testo(4, doc.TipoDocumento);

@@ -8,75 +8,70 @@ namespace report {
 
 namespace {
 
-constexpr int TextPadding = 20; // twips kept free on each side of a text
 // A text too long for its box is drawn smaller, down to this share of its size.
 constexpr double SmallestScale = 0.6;
+constexpr double ScaleStep = 0.05;
 
 QFont scaled(const QFont &font, double scale)
 {
+    if (scale == 1.0)
+        return font;
     QFont f(font);
     f.setPixelSize(qMax(1, int(std::lround(font.pixelSize() * scale))));
     return f;
 }
 
-// Draws a text whole within its box. A box of one line holds one line; a text
-// too long for it is drawn smaller, down to SmallestScale, and when even that is
-// too long it is wrapped at its words, as a taller box wraps its text; a
-// wrapped text that is taller than its box is drawn smaller too. Only a text
-// that fits in none of these ways is cut, at the bottom of the box.
-void drawFitted(QPainter &painter, const QRect &inner, const QRect &box, int alignment,
-                const QString &text)
+QFontMetrics metricsOf(const QFont &font, const QPaintDevice *device)
 {
-    const QFont font = painter.font();
-    const int steps = int(std::lround((1.0 - SmallestScale) / 0.05));
-    const bool oneLine = box.height() < 2 * QFontMetrics(font, painter.device()).lineSpacing();
-    if (oneLine) {
-        for (int i = 0; i <= steps; ++i) {
-            const QFont f = i == 0 ? font : scaled(font, 1.0 - 0.05 * i);
-            if (QFontMetrics(f, painter.device()).horizontalAdvance(text) <= inner.width()) {
-                painter.setFont(f);
-                painter.drawText(inner, alignment | Qt::AlignTop | Qt::TextSingleLine, text);
-                return;
-            }
-        }
-    }
-    const int flags = alignment | Qt::AlignTop | Qt::TextWordWrap;
-    QFont wrapped = scaled(font, SmallestScale);
-    for (int i = 0; i <= steps; ++i) {
-        const QFont f = i == 0 ? font : scaled(font, 1.0 - 0.05 * i);
-        const QRect needed = QFontMetrics(f, painter.device())
-                                 .boundingRect(QRect(0, 0, inner.width(), 1 << 24), flags, text);
-        if (needed.height() <= box.height()) {
-            wrapped = f;
-            break;
-        }
-    }
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    painter.setFont(wrapped);
-    painter.drawText(inner, flags, text);
-    painter.restore();
+    return device ? QFontMetrics(font, device) : QFontMetrics(font);
 }
 
 } // namespace
+
+TextFit fitText(const QFont &font, const QString &text, int width, int height,
+                const QPaintDevice *device)
+{
+    const int steps = int(std::lround((1.0 - SmallestScale) / ScaleStep));
+    const QFontMetrics full = metricsOf(font, device);
+    if (height < 2 * full.lineSpacing()) {
+        for (int i = 0; i <= steps; ++i) {
+            const double scale = 1.0 - ScaleStep * i;
+            if (metricsOf(scaled(font, scale), device).horizontalAdvance(text) <= width)
+                return {scale, false, false};
+        }
+    }
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    for (int i = 0; i <= steps; ++i) {
+        const double scale = 1.0 - ScaleStep * i;
+        const QRect needed = metricsOf(scaled(font, scale), device)
+                                 .boundingRect(QRect(0, 0, qMax(1, width), 1 << 24), flags, text);
+        if (needed.height() <= height)
+            return {scale, true, false};
+    }
+    return {SmallestScale, true, true};
+}
+
+QFont twipsFont(const TextStyle &s)
+{
+    QFont font(s.fontName);
+    // Sizes in twips: the painter draws in twips, whatever the device.
+    font.setPixelSize(qMax(1, int(std::lround(s.fontSize * 20.0))));
+    font.setBold(s.bold);
+    font.setItalic(s.italic);
+    font.setUnderline(s.underline);
+    font.setKerning(true);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Without ligatures the PDF's text reads back letter by letter ("ffi", not one glyph).
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
 PagePainter::PagePainter(const Pages &pages)
     : m_pages(pages)
 {
     m_fonts.reserve(pages.textStyles.size());
-    for (const TextStyle &s : pages.textStyles) {
-        QFont font(s.fontName);
-        // Sizes in twips: the painter draws in twips, whatever the device.
-        font.setPixelSize(qMax(1, int(std::lround(s.fontSize * 20.0))));
-        font.setBold(s.bold);
-        font.setItalic(s.italic);
-        font.setUnderline(s.underline);
-        font.setKerning(true);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        // Without ligatures the PDF's text reads back letter by letter ("ffi", not one glyph).
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        m_fonts.push_back(font);
-    }
+    for (const TextStyle &s : pages.textStyles)
+        m_fonts.push_back(twipsFont(s));
 }
 
 void PagePainter::beginTwips(QPainter &painter, int deviceDpiX, int deviceDpiY)
@@ -107,8 +102,19 @@ void PagePainter::paint(QPainter &painter, int pageIndex) const
             }
             painter.setPen(s.foreColor);
             const QRect inner = box.adjusted(TextPadding, 0, -TextPadding, 0);
-            drawFitted(painter, inner, box, int(s.alignment), item.text);
-            currentFont = -1; // drawFitted may leave a smaller font set
+            const TextFit fit =
+                fitText(painter.font(), item.text, inner.width(), box.height(), painter.device());
+            painter.save();
+            painter.setFont(scaled(painter.font(), fit.scale));
+            if (fit.wrap) {
+                painter.setClipRect(box, Qt::IntersectClip);
+                painter.drawText(inner, int(s.alignment) | Qt::AlignTop | Qt::TextWordWrap,
+                                 item.text);
+            } else {
+                painter.drawText(inner, int(s.alignment) | Qt::AlignTop | Qt::TextSingleLine,
+                                 item.text);
+            }
+            painter.restore();
             break;
         }
         case PageItem::Line: {

@@ -6,9 +6,30 @@
 
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 
 namespace report {
+
+// How a text is drawn so that it shows whole in its box: at `scale` times its
+// size, on one line or wrapped at its words. A box of one line holds one line,
+// drawn smaller (down to 60%) when the text is too long; a text too long even
+// then, or in a taller box, is wrapped, smaller when the wrapped text is taller
+// than the box. `cut` tells that even the smallest size does not fit.
+struct TextFit
+{
+    double scale = 1.0;
+    bool wrap = false;
+    bool cut = false;
+};
+// The font is sized in twips (as PagePainter makes it), the box is in twips
+// less its padding; the device gives the metrics (nullptr: the screen's).
+TextFit fitText(const QFont &font, const QString &text, int width, int height,
+                const QPaintDevice *device = nullptr);
+// The style's font as the pages are drawn with it, sized in twips.
+QFont twipsFont(const TextStyle &style);
+// Twips kept free on each side of a text.
+constexpr int TextPadding = 20;
 
 // Draws formatted pages on any paint device: the painter's coordinates must
 // be twips from the paper's top left corner (see beginTwips()).

@@ -1,7 +1,9 @@
+#include "pagepainter.h"
 #include "report.h"
 #include "reporterror.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QSaveFile>
 
@@ -152,14 +154,14 @@ private:
                QByteArray::number(qMax(1, h)) + "\\nowrap\\dxfrtext0\\sb0\\sa0";
     }
 
-    QByteArray paragraph(const TextStyle &s, const QString &text) const
+    QByteArray paragraph(const TextStyle &s, const QString &text, double scale = 1.0) const
     {
         QByteArray out = (s.alignment & Qt::AlignHCenter) ? "\\qc"
                          : (s.alignment & Qt::AlignRight) ? "\\qr"
                                                           : "\\ql";
         out += "\\li20\\ri20\\f" +
                QByteArray::number(qMax(0, int(m_fontNames.indexOf(s.fontName)))) + "\\fs" +
-               QByteArray::number(qMax(2, int(std::lround(s.fontSize * 2))));
+               QByteArray::number(qMax(2, int(std::lround(s.fontSize * 2 * scale))));
         if (s.bold)
             out += "\\b";
         if (s.italic)
@@ -187,7 +189,12 @@ private:
         shapes += prop("fLine", "0");
         for (const char *inset : {"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom"})
             shapes += prop(inset, "0");
-        shapes += "{\\shptxt\\pard\\plain\\sb0\\sa0" + paragraph(s, item.text) + "}}}";
+        // A text too long for its box is written smaller, as the preview and the PDF
+        // draw it (measuring needs the fonts of a GUI application).
+        double scale = 1.0;
+        if (!item.text.isEmpty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            scale = fitText(twipsFont(s), item.text, item.w - 2 * TextPadding, item.h).scale;
+        shapes += "{\\shptxt\\pard\\plain\\sb0\\sa0" + paragraph(s, item.text, scale) + "}}}";
     }
 
     void beginShape(QByteArray &out, int left, int top, int right, int bottom, bool behindText)

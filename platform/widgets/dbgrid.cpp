@@ -270,9 +270,9 @@ void DBGrid::applyColumns()
 {
     const QList<GridColumn> list = m_model->columns();
     // A column is never narrower than its caption, nor than the values of the rows in
-    // view up to this many characters: numbers, dates, names and addresses show whole,
+    // view up to fifty characters: numbers, dates, names and addresses show whole,
     // and only a long text is cut at the column's edge.
-    const int widest = m_view->fontMetrics().averageCharWidth() * 40;
+    const int widest = m_view->fontMetrics().averageCharWidth() * 50;
     QAbstractItemView *view = m_view;
     for (int c = 0; c < list.size(); ++c) {
         m_view->setColumnHidden(c, !list[c].visible);

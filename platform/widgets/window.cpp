@@ -156,9 +156,16 @@ Window::Window(QWidget *parent)
 Window::~Window()
 {
     // The frame is not ours to delete while it is deleting us; otherwise it
-    // would stay behind empty.
-    if (m_subWindow)
-        m_subWindow->deleteLater();
+    // would stay behind empty. While it deletes us its own destructor has run:
+    // it is a QMdiSubWindow no more, and m_subWindow must not be read as one.
+    // So it is looked for among our parents, where it casts only while whole.
+    for (QObject *p = parent(); p; p = p->parent()) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(p)) {
+            if (frame == m_subWindow)
+                frame->deleteLater();
+            break;
+        }
+    }
 }
 
 void Window::setWorkArea(QMdiArea *workArea)

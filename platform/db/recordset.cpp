@@ -235,8 +235,10 @@ struct Criterion
 // Column op value, where value is a quoted text ('' for a quote), a number or a #date#.
 Criterion parseCriterion(const QString &text)
 {
+    // A value may hold a line break: it is looked for as it is.
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\[[^\]]+\]|[^\s=<>]+)\s*(<>|<=|>=|=|<|>|(?i:like))\s*(.*?)\s*$)"));
+        QStringLiteral(R"(^\s*(\[[^\]]+\]|[^\s=<>]+)\s*(<>|<=|>=|=|<|>|(?i:like))\s*(.*?)\s*$)"),
+        QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(text);
     if (!m.hasMatch())
         throw DbError(err::InvalidCall,

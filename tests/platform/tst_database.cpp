@@ -252,9 +252,19 @@ TEST_F(Database, FindParsesItsCriterion)
     EXPECT_TRUE(rs.eof());
     EXPECT_EQ(errorOf([&] { rs.find(QStringLiteral("RagioneSociale = 'a' OR 1=1")); }),
               err::InvalidCall);
+    // A value holding a line break is looked for as it is.
+    addContacts({"Rossi\nsecondo piano"});
+    rs.close();
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Contatti] ORDER BY IDContatto"), conn);
+    rs.find(QStringLiteral("RagioneSociale = 'rossi\nSECONDO piano'"));
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.absolutePosition(), 5);
+    rs.moveFirst();
+    rs.find(QStringLiteral("RagioneSociale LIKE '%i\ns%'"));
+    EXPECT_EQ(rs.absolutePosition(), 5);
     Recordset check;
     check.open(QStringLiteral("SELECT * FROM [Elenco Contatti]"), conn);
-    EXPECT_EQ(check.recordCount(), 4);
+    EXPECT_EQ(check.recordCount(), 5);
 }
 
 TEST_F(Database, AddNewUpdateDeleteAndKeysNeverReused)

@@ -146,7 +146,16 @@ protected:
     // Runs the program until it ends by itself, with the answerer's script.
     // As another user (the system's "nobody") when the test runs as root, who
     // may write anything.
+    enum class Come { Utente, AltroUtente, SupportoSolaLettura };
+
     Esito avvia(const QStringList &azioni = {}, bool comeAltroUtente = false)
+    {
+        return avvia(azioni, comeAltroUtente ? Come::AltroUtente : Come::Utente);
+    }
+
+    // SupportoSolaLettura: the program's folder mounted read-only over itself,
+    // in a mount namespace of the program's own.
+    Esito avvia(const QStringList &azioni, Come come)
     {
         const QString log = m_radice.filePath(QStringLiteral("eventi-%1.log").arg(++m_avvii));
         QFile(log).open(QIODevice::WriteOnly);
@@ -168,7 +177,13 @@ protected:
         programma.setStandardOutputFile(QProcess::nullDevice());
         QStringList argomenti;
         QString eseguibile = cartella + QLatin1String("/quarzel");
-        if (comeAltroUtente && ::geteuid() == 0) {
+        if (come == Come::SupportoSolaLettura) {
+            argomenti << QStringLiteral("-m") << QStringLiteral("sh") << QStringLiteral("-c")
+                      << QStringLiteral("mount --bind \"$1\" \"$1\" && "
+                                        "mount -o remount,ro,bind \"$1\" \"$1\" && exec \"$2\"")
+                      << QStringLiteral("sh") << cartella << eseguibile;
+            eseguibile = QStringLiteral("unshare");
+        } else if (come == Come::AltroUtente && ::geteuid() == 0) {
             argomenti << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
                       << QStringLiteral("--clear-groups") << QStringLiteral("--") << eseguibile;
             eseguibile = QStringLiteral("setpriv");
@@ -333,6 +348,27 @@ TEST_F(Programma, ReadOnlyDatabaseOpensAfterOneNotice)
         << esito.racconto();
     EXPECT_LT(box[0].ms, esito.di("MAIN")[0].ms);
     EXPECT_EQ(box[1].titolo, "Errore");
+    EXPECT_TRUE(box[1].testo.contains(QStringLiteral("sola lettura"))) << esito.racconto();
+    EXPECT_EQ(impronta(database), prima);
+}
+
+TEST_F(Programma, DatabaseOnAReadOnlyMediumOpensAfterOneNotice)
+{
+    if (QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount --bind / /mnt")}) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    avvia({QStringLiteral("tool:Uscita")}); // the views, made while it could be written
+    QStringList azioni = salvaContatto(QStringLiteral("Quinta Srl"));
+    azioni << QStringLiteral("tool:Uscita");
+    const QByteArray prima = impronta(database);
+    const Esito esito = avvia(azioni, Come::SupportoSolaLettura);
+    ASSERT_TRUE(esito.haMain()) << esito.racconto();
+    const std::vector<Evento> box = esito.di("BOX");
+    ASSERT_EQ(box.size(), 2u) << esito.racconto();
+    EXPECT_TRUE(box[0].testo.startsWith(QStringLiteral(
+        "Il database è aperto in sola lettura: si trova su un supporto in sola lettura.")))
+        << esito.racconto();
     EXPECT_TRUE(box[1].testo.contains(QStringLiteral("sola lettura"))) << esito.racconto();
     EXPECT_EQ(impronta(database), prima);
 }

@@ -321,8 +321,7 @@ void run(const QString &folder, int documents)
     db::detail::Handle rawHandle;
     sqlite3_open_v2(path.toUtf8().constData(), &rawHandle.db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(rawHandle.db, 5000);
-    // The program copies each commit into the database file at once: so does this side.
-    sqlite3_wal_autocheckpoint(rawHandle.db, 1);
+
     db::detail::registerFunctions(&rawHandle);
     sqlite3 *raw = rawHandle.db;
     removeAdded(raw);
@@ -331,7 +330,19 @@ void run(const QString &folder, int documents)
         // --- Adding rows -------------------------------------------------------------------
         const int lines = linesPerSave();
         const long memoryBefore = peakKilobytes();
-        Timing save = compare([&] { saveLayer(lines); }, [&] { saveRaw(raw, lines); }, 15);
+        // Each side ends as the action ends: the layer's work for the end of an
+        // action (the event loop runs), sqlite3's copy of its log into the file.
+        Timing save = compare(
+            [&] {
+                saveLayer(lines);
+                QCoreApplication::processEvents();
+            },
+            [&] {
+                saveRaw(raw, lines);
+                sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr);
+            },
+            15);
         const QByteArray saveLabel =
             QStringLiteral("one document + %1 lines (save paths)").arg(lines).toUtf8();
         report(saveLabel.constData(), save);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -561,6 +562,10 @@ struct Recordset::Impl : detail::LiveReader
             throw e;
         }
         detail::Handle *h = handle.get();
+        if (!h->db) {
+            finish();
+            detail::raiseNotOpen();
+        }
         if (!live) {
             // Read again from the start, skipping the rows already held.
             h->functionError = 0;
@@ -1067,6 +1072,10 @@ void Recordset::Impl::letGo()
 {
     if (!live)
         return;
+    if (!handle->db) {
+        finish();
+        return;
+    }
     if (!updatable()) {
         try {
             readAll();
@@ -1097,10 +1106,10 @@ void Recordset::Impl::releaseStatement()
         live = false;
         forget(this);
     }
-    if (stmt) {
+    // After closeAllConnections the statement is already finalized with its database.
+    if (stmt && handle->db)
         queryCache(handle.get()).giveBack(sql, stmt);
-        stmt = nullptr;
-    }
+    stmt = nullptr;
 }
 
 namespace {
@@ -1109,9 +1118,16 @@ namespace {
 // row, as its program shows.
 bool sortsBeforeFirstRow(detail::Handle *h, const std::string &sql)
 {
-    static const QRegularExpression limit(QStringLiteral(R"(\bLIMIT\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (!QString::fromStdString(sql).contains(limit))
+    // LIMIT as a word, in any case.
+    bool limited = false;
+    const auto word = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (size_t i = 0; !limited && i + 5 <= sql.size(); ++i) {
+        limited = qstrnicmp(sql.data() + i, "limit", 5) == 0 && (i == 0 || !word(sql[i - 1])) &&
+                  (i + 5 == sql.size() || !word(sql[i + 5]));
+    }
+    if (!limited)
         return false;
     const QByteArray explain = QByteArrayLiteral("EXPLAIN ") + QByteArray::fromStdString(sql);
     sqlite3_stmt *program = nullptr;

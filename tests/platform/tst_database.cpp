@@ -733,8 +733,9 @@ TEST_F(Database, AReadBatchSharesOneReadUntilAWrite)
 TEST_F(Database, TopOfASortedQueryRunsAtTheFirstRead)
 {
     addContacts({"Gamma", "Alfa", "Beta"});
-    conn.execute(QStringLiteral("CREATE VIEW Ordinati AS SELECT RagioneSociale, CInt(IDContatto * 20000) AS "
-                                "Troppo FROM [Elenco Contatti] ORDER BY Nota, RagioneSociale"));
+    conn.execute(
+        QStringLiteral("CREATE VIEW Ordinati AS SELECT RagioneSociale, CInt(IDContatto * 20000) AS "
+                       "Troppo FROM [Elenco Contatti] ORDER BY Nota, RagioneSociale"));
     Recordset rs;
     rs.open(QStringLiteral("SELECT TOP 1 Troppo FROM Ordinati"), conn);
     EXPECT_EQ(rs.fieldCount(), 1);
@@ -752,7 +753,8 @@ TEST_F(Database, OnlyTheFirstStatementOfAnActionWaitsForALock)
 {
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     Connection other = db.connect();
@@ -814,4 +816,22 @@ TEST_F(Database, ClosingEveryConnectionLeavesTheFileAlone)
     db::closeAllConnections();
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-shm")));
+}
+
+// The program's end closes every database, recordsets still part-read included.
+TEST(Connection, ClosingEveryDatabaseLeavesPartReadRecordsetsClosed)
+{
+    testdb::DeliveredDb file;
+    file.exec(
+        QStringLiteral("INSERT INTO [Elenco Causali] (Causale) VALUES ('Uno'), ('Due'), ('Tre')"));
+    Connection c = file.connect();
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Elenco Causali] ORDER BY IDCausale"), c);
+    db::closeAllConnections();
+    EXPECT_EQ(errorOf([&] {
+                  rs.moveNext();
+                  rs.moveNext();
+              }),
+              err::Fail);
+    rs.close();
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -270,17 +271,29 @@ void DBGrid::applyColumns()
 {
     const QList<GridColumn> list = m_model->columns();
     // A column is never narrower than its caption, nor than the values of the rows in
-    // view up to fifty characters: numbers, dates, names and addresses show whole,
-    // and only a long text is cut at the column's edge.
-    const int widest = m_view->fontMetrics().averageCharWidth() * 50;
-    QAbstractItemView *view = m_view;
+    // view (the first 50 before the grid is shown: never a read of the whole list) up to
+    // fifty characters: numbers, dates, names and addresses show whole, and only a long
+    // text is cut at the column's edge.
+    const QFontMetrics metrics = m_view->fontMetrics();
+    const int widest = metrics.averageCharWidth() * 50;
+    const int padding =
+        2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 8;
+    const int rows = m_model->rowCount();
+    const int first = qMax(0, m_view->rowAt(0));
+    int last = m_view->isVisible() ? m_view->rowAt(m_view->viewport()->height() - 1) : -1;
+    if (last < 0)
+        last = qMin(rows, first + 50) - 1;
     for (int c = 0; c < list.size(); ++c) {
         m_view->setColumnHidden(c, !list[c].visible);
-        if (list[c].width > 0) {
-            const int caption = m_view->horizontalHeader()->sectionSizeHint(c);
-            const int values = qMin(view->sizeHintForColumn(c), widest);
-            m_view->setColumnWidth(c, qMax(list[c].width, qMax(caption, values)));
-        }
+        if (list[c].width <= 0)
+            continue;
+        int values = 0;
+        for (int r = first; r <= last; ++r)
+            values = qMax(
+                values, metrics.horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
+        const int caption = m_view->horizontalHeader()->sectionSizeHint(c);
+        m_view->setColumnWidth(c,
+                               qMax(list[c].width, qMax(caption, qMin(values + padding, widest))));
     }
 }
 

@@ -68,9 +68,17 @@ int rawSql(sqlite3 *db, const QString &sql)
 }
 
 // The same for a query in the program's dialect, translated as the layer does.
+// The sqlite3 side's handle: the translation reads its columns, as the layer's does.
+db::detail::Handle *g_raw = nullptr;
+
+QString translated(const QString &jetSql)
+{
+    return db::detail::translate(g_raw, jetSql).sql;
+}
+
 int rawQuery(sqlite3 *db, const QString &jetSql)
 {
-    return rawSql(db, db::jet::translate(jetSql).sql);
+    return rawSql(db, translated(jetSql));
 }
 
 double nowMs(const QElapsedTimer &t)
@@ -324,6 +332,7 @@ void run(const QString &folder, int documents)
 
     db::detail::registerFunctions(&rawHandle);
     sqlite3 *raw = rawHandle.db;
+    g_raw = &rawHandle;
     removeAdded(raw);
 
     if (want("save")) {
@@ -366,7 +375,7 @@ void run(const QString &folder, int documents)
                        rs.close();
                    },
                    [&] {
-                       sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(probe).sql.toUtf8());
+                       sqlite3_stmt *st = prepareRaw(raw, translated(probe).toUtf8());
                        sqlite3_step(st);
                        sqlite3_finalize(st);
                    }));
@@ -403,7 +412,7 @@ void run(const QString &folder, int documents)
                         rs.find(criterion);
                     },
                     [&] {
-                        sqlite3_stmt *st = prepareRaw(raw, db::jet::translate(list).sql.toUtf8());
+                        sqlite3_stmt *st = prepareRaw(raw, translated(list).toUtf8());
                         while (sqlite3_step(st) == SQLITE_ROW) {
                             if (qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
                                         numberBytes.constData()) == 0)

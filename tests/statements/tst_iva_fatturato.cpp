@@ -101,27 +101,6 @@ protected:
     QDate inizio() const { return finestra->calendario1()->value().date(); }
     QDate fine() const { return finestra->calendario2()->value().date(); }
 
-    // The texts printed on the report's pages, in page order.
-    static QStringList testi(const report::Report &r)
-    {
-        QStringList out;
-        if (!r.pages())
-            return out;
-        for (const report::Page &pagina : r.pages()->pages) {
-            for (const report::PageItem &item : pagina.items) {
-                if (item.kind == report::PageItem::Text && !item.text.isEmpty())
-                    out << item.text;
-            }
-        }
-        return out;
-    }
-    // The text printed right after a label (the value beside it).
-    static QString dopo(const QStringList &testi, const QString &etichetta)
-    {
-        const qsizetype at = testi.indexOf(etichetta);
-        return at >= 0 && at + 1 < testi.size() ? testi.at(at + 1) : QStringLiteral("<assente>");
-    }
-
     // The titles of the previews open now; closes them.
     QStringList chiudiAnteprime() { return harness::closePreviews(); }
 
@@ -265,10 +244,10 @@ TEST_F(FinestraIvaFatturato, VatTotalsAndTheBalanceLabel)
         ASSERT_EQ(titoli.size(), 1);
         EXPECT_TRUE(titoli.front().startsWith("Situazione IVA dal "))
             << titoli.front().toStdString();
-        const QStringList t = testi(Iva_1::instance().report());
-        EXPECT_EQ(dopo(t, "IVA a credito"), c.credito);
-        EXPECT_EQ(dopo(t, "IVA a debito"), c.debito);
-        EXPECT_EQ(dopo(t, c.esito), c.delta);
+        const QStringList t = harness::printedTexts(Iva_1::instance().report());
+        EXPECT_EQ(harness::textAfter(t, "IVA a credito"), c.credito);
+        EXPECT_EQ(harness::textAfter(t, "IVA a debito"), c.debito);
+        EXPECT_EQ(harness::textAfter(t, c.esito), c.delta);
     }
 
     qz::Currency credito, debito, saldo;
@@ -299,7 +278,7 @@ TEST_F(FinestraIvaFatturato, VatPreviewListsDebitFirstAndTheExportCreditFirst)
     clicca("Stampa");
     EXPECT_EQ(chiudiAnteprime(),
               QStringList{"Situazione IVA dal 1 gennaio 2026 al 31 gennaio 2026"});
-    QStringList t = testi(Iva_1::instance().report());
+    QStringList t = harness::printedTexts(Iva_1::instance().report());
     EXPECT_TRUE(t.contains("Situazione IVA dal 1 gennaio 2026 al 31 gennaio 2026"));
     const QStringList righe = {"Iva a debito",
                                "25/01/2026",
@@ -328,7 +307,7 @@ TEST_F(FinestraIvaFatturato, VatPreviewListsDebitFirstAndTheExportCreditFirst)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(QDir(programma.path() + "/Export").entryList(QDir::Files),
               QStringList{"IVA_01_gen_2026___31_gen_2026.pdf"});
-    t = testi(Iva_1::instance().report());
+    t = harness::printedTexts(Iva_1::instance().report());
     EXPECT_LT(t.indexOf("Iva a credito"), t.indexOf("Iva a debito"));
 
     clicca("doc");
@@ -372,11 +351,11 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     for (int volta = 0; volta < 2; ++volta) {
         clicca("Stampa");
         EXPECT_EQ(chiudiAnteprime(), QStringList{"Fatturato dal 1 aprile 2026 al 30 aprile 2026"});
-        const QStringList t = testi(Fatturato1::instance().report());
+        const QStringList t = harness::printedTexts(Fatturato1::instance().report());
         EXPECT_TRUE(t.contains("Fatturato dal 1 aprile 2026 al 30 aprile 2026"));
-        EXPECT_EQ(dopo(t, "Fatture in ingresso"), "70,50");
-        EXPECT_EQ(dopo(t, "Fatture in uscita"), "1.200,00");
-        EXPECT_EQ(dopo(t, "Risultato"), "1.129,50");
+        EXPECT_EQ(harness::textAfter(t, "Fatture in ingresso"), "70,50");
+        EXPECT_EQ(harness::textAfter(t, "Fatture in uscita"), "1.200,00");
+        EXPECT_EQ(harness::textAfter(t, "Risultato"), "1.129,50");
         const QStringList righe = {"Uscita",
                                    "12/04/2026",
                                    "PR0002/2026 - Cliente Due",
@@ -408,8 +387,8 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     const QString rtf = esportato("Fatturato_01_apr_2026___05_apr_2026.rtf");
     EXPECT_EQ(avvisi, QStringList{"Report esportato in " + rtf});
     EXPECT_TRUE(QFile::exists(rtf));
-    const QStringList t = testi(Fatturato1::instance().report());
-    EXPECT_EQ(dopo(t, "Risultato"), "-70,50");
+    const QStringList t = harness::printedTexts(Fatturato1::instance().report());
+    EXPECT_EQ(harness::textAfter(t, "Risultato"), "-70,50");
 
     periodo({2026, 4, 1}, {2026, 4, 30});
     clicca("pdf");

@@ -18,6 +18,7 @@
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/toolbar.h"
+#include "tests/statements/statementtest.h"
 #include "tests/support/harness.h"
 #include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
@@ -33,29 +34,15 @@
 
 namespace {
 
-const QDate Oggi(2026, 5, 10);
+using harness::Oggi;
 
-class Prospetti : public harness::WindowTest
+class Prospetti : public harness::StatementTest
 {
 protected:
-    QTemporaryDir programma;
-
     void SetUp() override
     {
-        WindowTest::SetUp();
-        qz::setClockForTesting([] { return qz::naiveDateTime(Oggi, QTime(9, 15)); });
-        useProgramDir(programma.path(), "quarzel.ini");
+        StatementTest::SetUp();
         QDir(programma.path()).mkdir(QStringLiteral("Export"));
-        NomeDSN = QStringLiteral("Quarzel");
-        UpgradeDB();
-        connectDataControls();
-        acceptAnyNotice();
-
-        db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto) VALUES "
-                "(1, 'Fornitore Uno', 'Fornitore'), (2, 'Cliente Due', 'Cliente');"
-                "INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita');"
-                "INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
-                "VALUES (1, 'Fattura');");
         // id, number, direction, date, days to the due date from today, position,
         // typed total, sign, quote; then the lines (without VAT, VAT).
         // April 2026, incoming:
@@ -93,7 +80,7 @@ protected:
     void TearDown() override
     {
         harness::closePreviews();
-        WindowTest::TearDown();
+        StatementTest::TearDown();
         SharedForm::VX_ini_1().setFileName(QString());
     }
 
@@ -124,25 +111,6 @@ protected:
                     .arg(iva)
                     .arg(noIva)
                     .arg(noIva + iva));
-    }
-
-    static QStringList testi(const report::Report &r)
-    {
-        QStringList out;
-        if (!r.pages())
-            return out;
-        for (const report::Page &pagina : r.pages()->pages) {
-            for (const report::PageItem &item : pagina.items) {
-                if (item.kind == report::PageItem::Text && !item.text.isEmpty())
-                    out << item.text;
-            }
-        }
-        return out;
-    }
-    static QString dopo(const QStringList &testi, const QString &etichetta)
-    {
-        const qsizetype at = testi.indexOf(etichetta);
-        return at >= 0 && at + 1 < testi.size() ? testi.at(at + 1) : QStringLiteral("<assente>");
     }
 };
 
@@ -201,10 +169,10 @@ TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
         finestra->set_CalcolaFatturato(false);
         harness::clickTool(finestra->toolbar(), "Stampa");
         EXPECT_EQ(harness::closePreviews().size(), 1);
-        QStringList t = testi(Iva_1::instance().report());
-        EXPECT_EQ(dopo(t, "IVA a credito"), c.credito);
-        EXPECT_EQ(dopo(t, "IVA a debito"), c.debito);
-        EXPECT_EQ(dopo(t, c.esito), c.saldo);
+        QStringList t = harness::printedTexts(Iva_1::instance().report());
+        EXPECT_EQ(harness::textAfter(t, "IVA a credito"), c.credito);
+        EXPECT_EQ(harness::textAfter(t, "IVA a debito"), c.debito);
+        EXPECT_EQ(harness::textAfter(t, c.esito), c.saldo);
         for (const char *assente : {"PR0003/2026", "X-1", "X-2"})
             EXPECT_TRUE(t.filter(assente).isEmpty()) << assente;
 
@@ -212,10 +180,10 @@ TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
         finestra->set_CalcolaFatturato(true);
         harness::clickTool(finestra->toolbar(), "Stampa");
         EXPECT_EQ(harness::closePreviews().size(), 1);
-        t = testi(Fatturato1::instance().report());
-        EXPECT_EQ(dopo(t, "Fatture in ingresso"), c.ingresso);
-        EXPECT_EQ(dopo(t, "Fatture in uscita"), c.uscita);
-        EXPECT_EQ(dopo(t, "Risultato"), c.risultato);
+        t = harness::printedTexts(Fatturato1::instance().report());
+        EXPECT_EQ(harness::textAfter(t, "Fatture in ingresso"), c.ingresso);
+        EXPECT_EQ(harness::textAfter(t, "Fatture in uscita"), c.uscita);
+        EXPECT_EQ(harness::textAfter(t, "Risultato"), c.risultato);
         for (const char *assente : {"PR0003/2026", "X-1", "X-2"})
             EXPECT_TRUE(t.filter(assente).isEmpty()) << assente;
     }
@@ -227,7 +195,7 @@ TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
     finestra->set_CalcolaFatturato(false);
     harness::clickTool(finestra->toolbar(), "Stampa");
     harness::closePreviews();
-    const QStringList t = testi(Iva_1::instance().report());
+    const QStringList t = harness::printedTexts(Iva_1::instance().report());
     EXPECT_EQ(t.count("0001/2026 - Cliente Due"), 2);
     EXPECT_EQ(t.count("F-2 - Fornitore Uno"), 2);
     EXPECT_TRUE(t.contains("22,00"));  // the outgoing discount: -(-22)
@@ -281,7 +249,7 @@ TEST_F(Prospetti, ScheduleRowsAndAmounts)
     // The printout shows the same amounts.
     harness::clickTool(finestra->toolbar(), "Stampa");
     EXPECT_EQ(harness::closePreviews(), QStringList{"Scadenzario"});
-    const QStringList t = testi(Scadenzari::instance().report());
+    const QStringList t = harness::printedTexts(Scadenzari::instance().report());
     const qsizetype at = t.indexOf("0001/2026 - Cliente Due");
     ASSERT_GE(at, 0);
     EXPECT_EQ(t.mid(at, 5),

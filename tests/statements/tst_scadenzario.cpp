@@ -13,6 +13,7 @@
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/toolbar.h"
+#include "tests/statements/statementtest.h"
 #include "tests/support/harness.h"
 #include "tests/support/windowtest.h"
 
@@ -25,29 +26,16 @@
 
 namespace {
 
-const QDate Oggi(2026, 5, 10);
+using harness::Oggi;
 
-class FinestraScadenzario : public harness::WindowTest
+class FinestraScadenzario : public harness::StatementTest
 {
 protected:
-    QTemporaryDir programma;
     Scadenzario *finestra = nullptr;
 
     void SetUp() override
     {
-        WindowTest::SetUp();
-        qz::setClockForTesting([] { return qz::naiveDateTime(Oggi, QTime(9, 15)); });
-        useProgramDir(programma.path(), "quarzel.ini");
-        NomeDSN = QStringLiteral("Quarzel");
-        UpgradeDB();
-        connectDataControls();
-        acceptAnyNotice();
-
-        db.exec("INSERT INTO [Elenco Contatti] (IDContatto, RagioneSociale, TipoContatto) VALUES "
-                "(1, 'Fornitore Uno', 'Fornitore'), (2, 'Cliente Due', 'Cliente');"
-                "INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'Vendita');"
-                "INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
-                "VALUES (1, 'Fattura');");
+        StatementTest::SetUp();
         // Incoming unless said, due in the given days from today.
         documento("IN-TODAY", 0, "'non saldata'");
         documento("IN-15", 15, "'parziale'");
@@ -65,7 +53,7 @@ protected:
             if (qobject_cast<report::ReportPreview *>(w))
                 w->close();
         }
-        WindowTest::TearDown();
+        StatementTest::TearDown();
         SharedForm::VX_ini_1().setFileName(QString());
         EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     }

@@ -3,6 +3,7 @@
 // The report previews and layout files of the window tests that print.
 // Header-only: it is for tests that link the report library.
 
+#include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 
 #include <QApplication>
@@ -44,6 +45,28 @@ inline void copyDeliveredLayouts(const QString &layoutDir, const QString &progra
     for (const char *name : {"FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"})
         QFile::copy(layoutDir + QLatin1Char('/') + QLatin1String(name),
                     programDir + QStringLiteral("/Report/") + QLatin1String(name));
+}
+
+// The texts printed on the report's pages, in page order, blank ones left out.
+inline QStringList printedTexts(const report::Report &r)
+{
+    QStringList out;
+    if (!r.pages())
+        return out;
+    for (const report::Page &page : r.pages()->pages) {
+        for (const report::PageItem &item : page.items) {
+            if (item.kind == report::PageItem::Text && !item.text.isEmpty())
+                out << item.text;
+        }
+    }
+    return out;
+}
+
+// The text printed right after a label (the value beside it).
+inline QString textAfter(const QStringList &texts, const QString &label)
+{
+    const qsizetype at = texts.indexOf(label);
+    return at >= 0 && at + 1 < texts.size() ? texts.at(at + 1) : QStringLiteral("<assente>");
 }
 
 } // namespace harness

@@ -175,6 +175,9 @@ void checkpoint(Handle *handle, bool again)
         if (!openHandles().count(handle) || handle->db != db)
             return;
         handle->checkpointDue = false;
+        // The recordsets still part-read let go first (they would also let go on
+        // their own once the program is idle, but perhaps only after this runs).
+        beforeWrite();
         checkpoint(handle, false);
     });
 }

@@ -103,19 +103,30 @@ double bestOf(const std::vector<double> &v)
     return *std::min_element(v.begin(), v.end());
 }
 
-// Runs the layer and the sqlite3 side in turn, `runs` times each; a side whose
-// run takes over 20 s is run once.
+// Runs the layer and the sqlite3 side in turn, `runs` times each, the first of
+// each pair changing every run; a side whose run takes over 20 s is run once.
 Timing compare(const std::function<void()> &layer, const std::function<void()> &raw, int runs = 7)
 {
     Timing t;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
-        clock.start();
-        layer();
-        t.layer.push_back(nowMs(clock));
-        clock.restart();
-        raw();
-        t.raw.push_back(nowMs(clock));
+        // Which side goes first changes every run, so that neither always finds
+        // the caches as the other left them.
+        if (i % 2) {
+            clock.start();
+            raw();
+            t.raw.push_back(nowMs(clock));
+            clock.restart();
+            layer();
+            t.layer.push_back(nowMs(clock));
+        } else {
+            clock.start();
+            layer();
+            t.layer.push_back(nowMs(clock));
+            clock.restart();
+            raw();
+            t.raw.push_back(nowMs(clock));
+        }
         if (t.layer.back() > 20000 || t.raw.back() > 20000)
             break;
     }

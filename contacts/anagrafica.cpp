@@ -152,12 +152,7 @@ void Anagrafica::createFields()
 {
     VX_Container_1 = new kit::Panel(QStringLiteral("Dati"), this);
     VX_Container_1->setObjectName(QStringLiteral("VX_Container_1"));
-    // Dark behind the yellow labels, which a light panel would leave unreadable.
-    QPalette sfondo = VX_Container_1->palette();
-    sfondo.setColor(QPalette::Window, QColor(36, 58, 94));
-    VX_Container_1->setPalette(sfondo);
-    VX_Container_1->setAutoFillBackground(true);
-    VX_Container_1->setCaptionColor(QColor(255, 255, 0));
+    VX_Container_1->setDarkLook(QColor(255, 255, 0));
 
     const QFont carattere = CarattereCampi();
     QPalette colori;

@@ -194,12 +194,7 @@ void Documenti::createFields()
 {
     vbActiveContainer2 = new kit::Panel(QStringLiteral("Dati Documento"), this);
     vbActiveContainer2->setObjectName(QStringLiteral("vbActiveContainer2"));
-    // Dark behind the yellow labels, which a light panel would leave unreadable.
-    QPalette sfondo = vbActiveContainer2->palette();
-    sfondo.setColor(QPalette::Window, QColor(36, 58, 94));
-    vbActiveContainer2->setPalette(sfondo);
-    vbActiveContainer2->setAutoFillBackground(true);
-    vbActiveContainer2->setCaptionColor(QColor(255, 255, 0));
+    vbActiveContainer2->setDarkLook(QColor(255, 255, 0));
 
     SSTab_Aggiuntivi = new kit::TabControl(vbActiveContainer2);
     SSTab_Aggiuntivi->setObjectName(QStringLiteral("SSTab_Aggiuntivi"));
@@ -210,6 +205,9 @@ void Documenti::createFields()
         QStringLiteral("VX_Container_DestinazioneAggiuntiva"));
     VX_Container_Vari = new QWidget;
     VX_Container_Vari->setObjectName(QStringLiteral("VX_Container_Vari"));
+    // The tab pages share the panel's dark background, not its caption colour.
+    QPalette sfondo = palette();
+    sfondo.setColor(QPalette::Window, vbActiveContainer2->palette().color(QPalette::Window));
     for (QWidget *scheda :
          {VX_Container_Destinatario, VX_Container_DestinazioneAggiuntiva, VX_Container_Vari}) {
         scheda->setPalette(sfondo);

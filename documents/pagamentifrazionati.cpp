@@ -189,12 +189,7 @@ void PagamentiFrazionati::createPanel()
 {
     VX_Container1 = new kit::Panel(QStringLiteral(" Pagamento"), this);
     VX_Container1->setObjectName(QStringLiteral("VX_Container1"));
-    // The look of the documents window's own panel: dark, yellow captions, light yellow boxes.
-    QPalette sfondo = VX_Container1->palette();
-    sfondo.setColor(QPalette::Window, QColor(36, 58, 94));
-    VX_Container1->setPalette(sfondo);
-    VX_Container1->setAutoFillBackground(true);
-    VX_Container1->setCaptionColor(QColor(255, 255, 0));
+    VX_Container1->setDarkLook(QColor(255, 255, 0));
     QPalette colori;
     colori.setColor(QPalette::Base, QColor(255, 255, 192));
     colori.setColor(QPalette::Text, QColor(0, 0, 255));

@@ -188,12 +188,7 @@ void ProdottiServizi::createFields()
     VX_Container1 = new kit::Panel(QStringLiteral("Prodotto/Servizio"), this);
     VX_Container1->setObjectName(QStringLiteral("VX_Container1"));
     VX_Container1->setAlignment(Qt::AlignHCenter);
-    // Dark behind the yellow labels, which a light panel would leave unreadable.
-    QPalette sfondo = VX_Container1->palette();
-    sfondo.setColor(QPalette::Window, QColor(36, 58, 94));
-    VX_Container1->setPalette(sfondo);
-    VX_Container1->setAutoFillBackground(true);
-    VX_Container1->setCaptionColor(QColor(255, 255, 128));
+    VX_Container1->setDarkLook(QColor(255, 255, 128));
 
     QPalette colori;
     colori.setColor(QPalette::Base, QColor(255, 255, 192));

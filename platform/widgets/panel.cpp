@@ -13,4 +13,13 @@ void Panel::setCaptionColor(const QColor &color)
     setPalette(palette);
 }
 
+void Panel::setDarkLook(const QColor &captionColor)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(36, 58, 94));
+    palette.setColor(QPalette::WindowText, captionColor);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
 } // namespace kit

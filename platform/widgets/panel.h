@@ -15,6 +15,9 @@ public:
     QString caption() const { return title(); }
     void setCaption(const QString &caption) { setTitle(caption); }
     void setCaptionColor(const QColor &color);
+    // The working windows' dark panel, behind yellow labels that a light panel
+    // would leave unreadable, with its caption in the given colour.
+    void setDarkLook(const QColor &captionColor);
 };
 
 } // namespace kit

@@ -125,14 +125,18 @@ sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql)
     const std::string key(sql.constData(), size_t(sql.size()));
     if (const auto it = handle->cache.find(key); it != handle->cache.end())
         return it->second;
-    if (handle->cache.size() >= 64) {
-        for (auto &[text, stmt] : handle->cache)
-            sqlite3_finalize(stmt);
-        handle->cache.clear();
-    }
     sqlite3_stmt *stmt = prepare(handle, sql.constData(), int(sql.size()), nullptr);
     handle->cache.emplace(key, stmt);
     return stmt;
+}
+
+void trimCache(Handle *handle)
+{
+    if (handle->cache.size() < 64 || handle->cachedInUse > 0)
+        return;
+    for (auto &[text, stmt] : handle->cache)
+        sqlite3_finalize(stmt);
+    handle->cache.clear();
 }
 
 namespace {

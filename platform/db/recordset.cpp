@@ -352,6 +352,10 @@ struct Description
     std::vector<Column> columns;
     QString table;
     int keyColumn = -1;
+    // The statements that write through, made once: the row read again by its
+    // key, and the insert of each set of assigned columns.
+    mutable QByteArray reloadSql;
+    mutable std::unordered_map<std::string, QByteArray> insertSql;
 };
 
 } // namespace
@@ -842,14 +846,16 @@ struct Recordset::Impl : detail::LiveReader
     // Reads the row with this key from the table again, into the cells of `row`.
     void reloadRow(int row, qint64 key)
     {
-        QStringList names;
-        for (const Column &c : columns())
-            names << jet::quoteIdentifier(c.origin);
-        const QByteArray bytes =
-            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                .arg(names.join(QLatin1String(", ")), jet::quoteIdentifier(table()))
-                .toUtf8();
-        detail::CachedStatement reload(handle.get(), bytes);
+        if (description->reloadSql.isEmpty()) {
+            QStringList names;
+            for (const Column &c : columns())
+                names << jet::quoteIdentifier(c.origin);
+            description->reloadSql =
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                    .arg(names.join(QLatin1String(", ")), jet::quoteIdentifier(table()))
+                    .toUtf8();
+        }
+        detail::CachedStatement reload(handle.get(), description->reloadSql);
         sqlite3_bind_int64(reload, 1, key);
         const int rc = sqlite3_step(reload);
         if (rc == SQLITE_ROW)
@@ -889,26 +895,35 @@ struct Recordset::Impl : detail::LiveReader
         requireUpdatable();
         std::vector<Bound> values;
         QStringList names;
+        std::string assigned; // the assigned columns, as the key of their insert
         for (const auto &[col, value] : edits) {
-            names << jet::quoteIdentifier(columns()[size_t(col)].origin);
+            if (!adding)
+                names << jet::quoteIdentifier(columns()[size_t(col)].origin);
+            assigned.append(reinterpret_cast<const char *>(&col), sizeof col);
             values.push_back(toStorage(columns()[size_t(col)], value));
         }
         detail::Handle *h = handle.get();
         if (adding) {
-            QString text;
-            if (names.isEmpty()) {
-                text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
-                           .arg(jet::quoteIdentifier(table()));
-            } else {
-                QStringList marks;
-                for (int i = 1; i <= names.size(); ++i)
-                    marks << QStringLiteral("?%1").arg(i);
-                text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(jet::quoteIdentifier(table()), names.join(QLatin1String(", ")),
-                                marks.join(QLatin1String(", ")));
+            QByteArray &text = description->insertSql[assigned];
+            if (text.isEmpty()) {
+                for (const auto &[col, value] : edits)
+                    names << jet::quoteIdentifier(columns()[size_t(col)].origin);
+                if (names.isEmpty()) {
+                    text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                               .arg(jet::quoteIdentifier(table()))
+                               .toUtf8();
+                } else {
+                    QStringList marks;
+                    for (int i = 1; i <= names.size(); ++i)
+                        marks << QStringLiteral("?%1").arg(i);
+                    text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(jet::quoteIdentifier(table()), names.join(QLatin1String(", ")),
+                                    marks.join(QLatin1String(", ")))
+                               .toUtf8();
+                }
             }
             detail::beforeWrite(this);
-            detail::CachedStatement insert(h, text.toUtf8());
+            detail::CachedStatement insert(h, text);
             for (size_t i = 0; i < values.size(); ++i)
                 bind(insert, int(i) + 1, values[i]);
             const int rc = stepWrite(insert);

@@ -28,6 +28,7 @@ struct Handle
     // Statements the recordsets run again and again (insert, reload, update of a
     // row), kept prepared; they hold no lock between uses, being reset after each.
     std::unordered_map<std::string, sqlite3_stmt *> cache;
+    int cachedInUse = 0;
     // The recordsets' queries, kept prepared with what they yield (see recordset.cpp).
     std::shared_ptr<QueryCache> queries;
     // Now() as read by the statement being run: once per statement, not per row.
@@ -74,18 +75,27 @@ jet::Translation translate(Handle *handle, const QString &jetSql);
 
 // A statement from the handle's cache, prepared on first use.
 sqlite3_stmt *prepareCached(Handle *handle, const QByteArray &sql);
+// Empties the cache once it has grown too large; only when none of its
+// statements is in use (a cached statement may be taken while another is).
+void trimCache(Handle *handle);
 
 // Resets a cached statement on every path, so that it holds no lock.
 struct CachedStatement
 {
+    Handle *handle;
     sqlite3_stmt *stmt;
-    CachedStatement(Handle *handle, const QByteArray &sql)
-        : stmt(prepareCached(handle, sql))
-    {}
+    CachedStatement(Handle *h, const QByteArray &sql)
+        : handle(h)
+        , stmt(prepareCached(h, sql))
+    {
+        ++handle->cachedInUse;
+    }
     ~CachedStatement()
     {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+        if (--handle->cachedInUse == 0)
+            trimCache(handle);
     }
     CachedStatement(const CachedStatement &) = delete;
     CachedStatement &operator=(const CachedStatement &) = delete;

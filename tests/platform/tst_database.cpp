@@ -835,3 +835,22 @@ TEST(Connection, ClosingEveryDatabaseLeavesPartReadRecordsetsClosed)
               err::Fail);
     rs.close();
 }
+
+// Many different writes through recordsets: the statements kept for them are
+// let go in bulk only while none of them is being run.
+TEST_F(Database, ManyDifferentWritesThroughRecordsets)
+{
+    QStringList columns;
+    for (int i = 0; i < 70; ++i)
+        columns << QStringLiteral("c%1 TEXT").arg(i);
+    conn.execute("CREATE TABLE Larga (ID INTEGER PRIMARY KEY, " + columns.join(", ") + ")");
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM Larga"), conn);
+    for (int i = 0; i < 70; ++i) {
+        rs.addNew();
+        rs.setField(QStringLiteral("c%1").arg(i), QStringLiteral("v%1").arg(i));
+        rs.update();
+        EXPECT_EQ(rs.field(QStringLiteral("c%1").arg(i)).toString(), QStringLiteral("v%1").arg(i));
+    }
+    EXPECT_EQ(rs.recordCount(), 70);
+}

@@ -26,17 +26,6 @@ using namespace documenti;
 
 namespace {
 
-// An amount typed as the user's locale shows it; ",00" (how a zero total is
-// shown) reads as 0.
-db::Value Importo(const QString &Testo)
-{
-    const QString decimale = qz::userLocale().decimalPoint();
-    const QString testo = Testo.trimmed();
-    if (testo.startsWith(decimale) && !qz::parseNumber(testo))
-        return db::Value(QStringLiteral("0") + testo);
-    return db::Value(Testo);
-}
-
 // Whether every header text fits the columns it is saved into, the contact's
 // too when the counterparty is a new contact; a notice names the one that does not.
 bool TestiNelleColonne(const Documenti &finestra)
@@ -294,7 +283,7 @@ bool Documenti::SalvaDocumento(const QString &Modo, qint32 *IDSalvato)
         rs.setField(QStringLiteral("Stato"), txtFields[9]->text());
         if (txtFields[10]->text().isEmpty())
             txtFields[10]->setText(QStringLiteral("0"));
-        rs.setField(QStringLiteral("Costospedizione"), Importo(txtFields[10]->text()));
+        rs.setField(QStringLiteral("Costospedizione"), txtFields[10]->text());
         rs.setField(QStringLiteral("Proprietà"), get_NomeProprieta(ProprietaDocumento));
         rs.setField(QStringLiteral("Indirizzo"), Indirizzo);
         rs.setField(QStringLiteral("Città"), Citta);
@@ -323,7 +312,7 @@ bool Documenti::SalvaDocumento(const QString &Modo, qint32 *IDSalvato)
         if (txtFields[20]->text().trimmed().isEmpty())
             rs.setField(QStringLiteral("TotaleFattura"), 0);
         else
-            rs.setField(QStringLiteral("TotaleFattura"), Importo(txtFields[20]->text()));
+            rs.setField(QStringLiteral("TotaleFattura"), txtFields[20]->text());
         if (!ComboStatoDocumento->currentText().isEmpty())
             rs.setField(QStringLiteral("Posizione"), ComboStatoDocumento->currentText());
         rs.setField(QStringLiteral("DestinazioneAggiuntiva_RagioneSociale"), txtFields[5]->text());

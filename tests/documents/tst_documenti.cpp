@@ -43,7 +43,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -1202,5 +1204,67 @@ TEST_F(FinestraDocumenti, LongTextsAreShownWholeAndOverlongOnesRefusedBeforeWrit
         seam.answer(kit::Answer::Yes);
         clicca("Annulla");
     }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
+// A stored document saved again unchanged keeps its amounts: the total shown
+// grouped ("1.234.567,89", ",00" for zero) and the shipping cost read back as
+// the amounts they are, whether SQLite holds them as whole numbers or as reals.
+// Each region runs with the C library's numbers as the program has them on
+// such a system (QApplication sets them from the system's locale).
+TEST_F(FinestraDocumenti, AStoredDocumentSavedUnchangedKeepsItsAmountsInEveryRegion)
+{
+    struct Regione
+    {
+        QLocale locale;
+        const char *numeriC;
+    };
+    const Regione regioni[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), "it_IT.UTF-8"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en_US.UTF-8"},
+        {QLocale::c(), "C"},
+    };
+    const char *importi[] = {"0", "12.5", "1234.5", "1234567.89", "1234", "-1234.5", "0.5"};
+    documenti();
+    const QLocale italiano = qz::userLocale();
+    const std::string numeriPrima = std::setlocale(LC_NUMERIC, nullptr);
+    for (const Regione &regione : regioni) {
+        qz::setUserLocale(regione.locale);
+        // A system without that locale keeps the C library's own numbers.
+        std::setlocale(LC_NUMERIC, regione.numeriC);
+        for (const char *importo : importi) {
+            SCOPED_TRACE(regione.locale.name().toStdString() + " " + importo);
+            db.exec(QStringLiteral("UPDATE [Fatture Dati] SET TotaleFattura = %1, "
+                                   "Costospedizione = %1 WHERE IDFattura IN (1, 4)")
+                        .arg(QString::fromLatin1(importo)));
+            const qint64 atteso =
+                qz::Currency::fromDouble(QString::fromLatin1(importo).toDouble())->raw();
+            for (const QString &numero : {QStringLiteral("0001/2026"), QStringLiteral("A-77")}) {
+                apri();
+                if (numero == "A-77") {
+                    clicca("Ingresso");
+                } else {
+                    clicca("Uscita");
+                    harness::pressGridKey(finestra->griglia(), Qt::Key_Down, 2);
+                }
+                ASSERT_EQ(campo(1), numero);
+                EXPECT_EQ(campo(20), qz::formatCurrency(qz::Currency::fromRaw(atteso),
+                                                        QStringLiteral("#,###.00")));
+                avvisi.clear();
+                seam.answer(kit::Answer::Yes);
+                clicca("Salva");
+                EXPECT_EQ(avvisi, QStringList({Salvato, "Documento aggiornato"}));
+                db::Recordset rs;
+                rs.open("SELECT * FROM [Fatture Dati] WHERE Numero = '" + numero + "'",
+                        Connessione);
+                EXPECT_EQ(rs.field("TotaleFattura").toCurrency().raw(), atteso);
+                EXPECT_EQ(rs.field("Costospedizione").toCurrency().raw(), atteso);
+                rs.close();
+                host.reset();
+            }
+        }
+    }
+    std::setlocale(LC_NUMERIC, numeriPrima.c_str());
+    qz::setUserLocale(italiano);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }

@@ -126,8 +126,18 @@ TEST(Format, ParsesTypedNumbersInEveryRegion)
             EXPECT_EQ(parseNumber(plainNumber(1234.25, written), read), 1234.25);
             EXPECT_EQ(parseNumber(plainSingle(22.5f, written), read), 22.5);
         }
-        EXPECT_EQ(parseNumber(formatNumber(1234.5, QStringLiteral("#,###.00"), written), written),
-                  1234.5);
+        // A total as the documents window shows it (",00" for zero) reads back as itself.
+        for (const double amount : {0.0, 0.5, -0.5, 12.5, 1234.5, -1234.5, 1234567.89}) {
+            EXPECT_EQ(
+                parseNumber(formatNumber(amount, QStringLiteral("#,###.00"), written), written),
+                amount)
+                << amount << " in " << written.name().toStdString();
+            EXPECT_EQ(parseNumber(formatCurrency(*Currency::fromDouble(amount),
+                                                 QStringLiteral("#,###.00"), written),
+                                  written),
+                      amount)
+                << amount << " in " << written.name().toStdString();
+        }
     }
 }
 

@@ -511,7 +511,10 @@ struct Recordset::Impl : detail::LiveReader
     // be let go (another write, the program idle): the rows already read are
     // skipped by their key, and rows added to the table since the open (a key
     // above maxKey) are not rows of this recordset.
+    // Kept from the first write or let-go on (before that the statement only
+    // steps forward and cannot repeat a row): the keys of the rows held.
     std::unordered_set<qint64> readKeys;
+    bool trackingKeys = false;
     qint64 maxKey = 0;
     bool maxKeyKnown = false;
     std::optional<DbError> pendingError; // a read that failed while letting the statement go
@@ -586,7 +589,7 @@ struct Recordset::Impl : detail::LiveReader
                 finish();
                 detail::raise(h, rc);
             }
-            if (updatable()) {
+            if (trackingKeys) {
                 const qint64 key = sqlite3_column_int64(stmt, keyColumn());
                 if ((maxKeyKnown && key > maxKey) || !readKeys.insert(key).second)
                     continue;
@@ -620,6 +623,7 @@ struct Recordset::Impl : detail::LiveReader
         complete = true;
         addedTail = 0;
         readKeys.clear();
+        trackingKeys = false;
     }
 
     void readAll()
@@ -864,6 +868,16 @@ struct Recordset::Impl : detail::LiveReader
             detail::raise(handle.get(), rc);
     }
 
+    // From here on the statement may meet rows it has given already.
+    void trackKeys()
+    {
+        if (trackingKeys || complete || !updatable())
+            return;
+        trackingKeys = true;
+        for (int r = 0; r < rows; ++r)
+            readKeys.insert(keyAt(r));
+    }
+
     // Runs a write of this recordset. Its own statement, still stepping, may be
     // what keeps the write from starting (a read snapshot older than another
     // connection's commit, or a read lock another program waits on): it then lets
@@ -923,6 +937,7 @@ struct Recordset::Impl : detail::LiveReader
                 }
             }
             detail::beforeWrite(this);
+            trackKeys();
             detail::CachedStatement insert(h, text);
             for (size_t i = 0; i < values.size(); ++i)
                 bind(insert, int(i) + 1, values[i]);
@@ -955,6 +970,7 @@ struct Recordset::Impl : detail::LiveReader
                 .arg(names.size() + 1)
                 .toUtf8();
         detail::beforeWrite(this);
+        trackKeys();
         detail::CachedStatement change(h, bytes);
         for (size_t i = 0; i < values.size(); ++i)
             bind(change, int(i) + 1, values[i]);
@@ -1101,6 +1117,7 @@ void Recordset::Impl::letGo()
         }
         return;
     }
+    trackKeys();
     if (!maxKeyKnown) {
         // Still in the read the statement started: the table as it was at the open.
         const QByteArray last =
@@ -1234,8 +1251,6 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     fresh->description = known;
     fresh->complete = false;
     if (rc == SQLITE_ROW) {
-        if (fresh->updatable())
-            fresh->readKeys.insert(sqlite3_column_int64(fresh->stmt, fresh->keyColumn()));
         fresh->appendRead();
         fresh->markLive();
     } else {
@@ -1416,6 +1431,7 @@ void Recordset::deleteCurrent()
                                .arg(jet::quoteIdentifier(d->table()))
                                .toUtf8();
     detail::beforeWrite(d.get());
+    d->trackKeys();
     detail::CachedStatement stmt(h, sql);
     sqlite3_bind_int64(stmt, 1, key);
     const int rc = d->stepWrite(stmt);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -130,7 +131,9 @@ QString applyPattern(bool negative, QString integer, QString decimals, const Num
     QString text = integer;
     if (p.decimals > 0)
         text += locale.decimalPoint() + decimals;
-    const bool allZero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool allZero = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+    });
     if (negative && !allZero)
         text.prepend(QLatin1Char('-'));
     return text;

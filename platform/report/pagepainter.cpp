@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
 
 namespace report {
 
@@ -26,29 +27,64 @@ QFontMetrics metricsOf(const QFont &font, const QPaintDevice *device)
     return device ? QFontMetrics(font, device) : QFontMetrics(font);
 }
 
+int scaleSteps()
+{
+    return int(std::lround((1.0 - SmallestScale) / ScaleStep));
+}
+
 } // namespace
 
-TextFit fitText(const QFont &font, const QString &text, int width, int height,
-                const QPaintDevice *device)
+TextFitter::TextFitter(const QFont &font, const QPaintDevice *device)
+    : m_font(font)
+    , m_device(device)
+    , m_metrics(size_t(scaleSteps() + 1))
+{}
+
+const QFontMetrics &TextFitter::metrics(int step) const
 {
-    const int steps = int(std::lround((1.0 - SmallestScale) / ScaleStep));
-    const QFontMetrics full = metricsOf(font, device);
-    if (height < 2 * full.lineSpacing()) {
+    std::optional<QFontMetrics> &m = m_metrics[size_t(step)];
+    if (!m)
+        m.emplace(metricsOf(scaled(m_font, 1.0 - ScaleStep * step), m_device));
+    return *m;
+}
+
+int TextFitter::fullWidth(const QString &text) const
+{
+    const auto it = m_fullWidths.constFind(text);
+    if (it != m_fullWidths.constEnd())
+        return *it;
+    // Kept small: the texts of a page repeat (dates, codes, names), those of a year less so.
+    if (m_fullWidths.size() >= 4096)
+        m_fullWidths.clear();
+    const int width = metrics(0).horizontalAdvance(text);
+    m_fullWidths.insert(text, width);
+    return width;
+}
+
+TextFit TextFitter::fit(const QString &text, int width, int height) const
+{
+    const int steps = scaleSteps();
+    if (height < 2 * metrics(0).lineSpacing()) {
         for (int i = 0; i <= steps; ++i) {
-            const double scale = 1.0 - ScaleStep * i;
-            if (metricsOf(scaled(font, scale), device).horizontalAdvance(text) <= width)
-                return {scale, false, false};
+            const int needed = i == 0 ? fullWidth(text) : metrics(i).horizontalAdvance(text);
+            if (needed <= width)
+                return {1.0 - ScaleStep * i, false, false};
         }
     }
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     for (int i = 0; i <= steps; ++i) {
-        const double scale = 1.0 - ScaleStep * i;
-        const QRect needed = metricsOf(scaled(font, scale), device)
-                                 .boundingRect(QRect(0, 0, qMax(1, width), 1 << 24), flags, text);
+        const QRect needed =
+            metrics(i).boundingRect(QRect(0, 0, qMax(1, width), 1 << 24), flags, text);
         if (needed.height() <= height)
-            return {scale, true, false};
+            return {1.0 - ScaleStep * i, true, false};
     }
     return {SmallestScale, true, true};
+}
+
+TextFit fitText(const QFont &font, const QString &text, int width, int height,
+                const QPaintDevice *device)
+{
+    return TextFitter(font, device).fit(text, width, height);
 }
 
 QFont twipsFont(const TextStyle &s)
@@ -87,6 +123,8 @@ void PagePainter::paint(QPainter &painter, int pageIndex) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     int currentFont = -1;
+    // By style: the painter's device stays the same for the whole page.
+    std::vector<std::unique_ptr<TextFitter>> fitters(m_fonts.size());
     for (const PageItem &item : m_pages.pages[pageIndex].items) {
         switch (item.kind) {
         case PageItem::Text: {
@@ -102,8 +140,10 @@ void PagePainter::paint(QPainter &painter, int pageIndex) const
             }
             painter.setPen(s.foreColor);
             const QRect inner = box.adjusted(TextPadding, 0, -TextPadding, 0);
-            const TextFit fit =
-                fitText(painter.font(), item.text, inner.width(), box.height(), painter.device());
+            std::unique_ptr<TextFitter> &fitter = fitters[item.style];
+            if (!fitter)
+                fitter = std::make_unique<TextFitter>(painter.font(), painter.device());
+            const TextFit fit = fitter->fit(item.text, inner.width(), box.height());
             painter.save();
             painter.setFont(scaled(painter.font(), fit.scale));
             if (fit.wrap) {

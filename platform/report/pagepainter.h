@@ -3,6 +3,10 @@
 #include "pages.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+
+#include <optional>
 
 #include <vector>
 
@@ -26,6 +30,24 @@ struct TextFit
 // less its padding; the device gives the metrics (nullptr: the screen's).
 TextFit fitText(const QFont &font, const QString &text, int width, int height,
                 const QPaintDevice *device = nullptr);
+
+// fitText() for many texts of one font on one device: the metrics of each size
+// are made once, and the width of a text at full size is measured once.
+class TextFitter
+{
+public:
+    TextFitter(const QFont &font, const QPaintDevice *device);
+    TextFit fit(const QString &text, int width, int height) const;
+
+private:
+    const QFontMetrics &metrics(int step) const;
+    int fullWidth(const QString &text) const;
+
+    QFont m_font;
+    const QPaintDevice *m_device;
+    mutable std::vector<std::optional<QFontMetrics>> m_metrics; // by step, 0 is full size
+    mutable QHash<QString, int> m_fullWidths;
+};
 // The style's font as the pages are drawn with it, sized in twips.
 QFont twipsFont(const TextStyle &style);
 // Twips kept free on each side of a text.

@@ -494,11 +494,54 @@ QDateTime naiveDateTime(const QDate &date, const QTime &time)
     return QDateTime(date, time, Qt::UTC);
 }
 
+namespace {
+
+// The number of the ASCII digits text[from, from + count), -1 if one is not a digit.
+int digitsAt(const QString &text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The stored form as it is written, read without the general parser: nullopt
+// for anything else, a valid date and time otherwise.
+std::optional<QDateTime> plainStorageText(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size != 10 && size != 16 && size != 19)
+        return std::nullopt;
+    if (size > 10 && (text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':') ||
+                      (size == 19 && text[16] != QLatin1Char(':'))))
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = size > 10 ? digitsAt(text, 11, 2) : 0;
+    const int minute = size > 10 ? digitsAt(text, 14, 2) : 0;
+    const int second = size == 19 ? digitsAt(text, 17, 2) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return naiveDateTime(date, time);
+}
+
+} // namespace
+
 std::optional<QDateTime> fromStorageText(const QString &text)
 {
     // yyyy-MM-dd, optionally followed by HH:mm[:ss]
     if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
         return std::nullopt;
+    // Every stored value has this form: the general parser is kept for the rest.
+    if (auto plain = plainStorageText(text))
+        return plain;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     QTime time(0, 0);
     if (text.size() == 16)

@@ -224,4 +224,27 @@ TEST(Format, ParsesAndStoresDates)
     EXPECT_TRUE(parseDateTime(QStringLiteral("28/03/2004 02:30"), it));
     EXPECT_EQ(fromStorageText(QStringLiteral("2004-03-05 09:07:00"))->time(), QTime(9, 7));
     EXPECT_FALSE(fromStorageText(QStringLiteral("2004-13-05")));
+    // The stored form read field by field, and the forms left to the general parser.
+    const struct
+    {
+        const char *text;
+        QDateTime expected; // invalid: not a date
+    } cases[] = {
+        {"2010-12-31 23:59:58", naiveDateTime(QDate(2010, 12, 31), QTime(23, 59, 58))},
+        {"0001-01-01 00:00:00", naiveDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"2004-03-05", naiveDateTime(QDate(2004, 3, 5), QTime(0, 0))},
+        {"2004-03-05 09:07", naiveDateTime(QDate(2004, 3, 5), QTime(9, 7))},
+        {"2004-03-05T09:07:01", naiveDateTime(QDate(2004, 3, 5), QTime(9, 7, 1))},
+        {"2004-02-30 00:00:00", {}},
+        {"2004-03-05 25:00:00", {}},
+        {"2004-03-05 09:07:0x", {}},
+        {"2004-03-05 09:07:00 ", {}},
+        {"2004-03-05 09-07-00", {}},
+    };
+    for (const auto &c : cases) {
+        const auto dt = fromStorageText(QString::fromLatin1(c.text));
+        EXPECT_EQ(dt.has_value(), c.expected.isValid()) << c.text;
+        if (dt && c.expected.isValid())
+            EXPECT_EQ(*dt, c.expected) << c.text;
+    }
 }

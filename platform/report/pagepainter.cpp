@@ -145,7 +145,10 @@ void PagePainter::paint(QPainter &painter, int pageIndex) const
                 fitter = std::make_unique<TextFitter>(painter.font(), painter.device());
             const TextFit fit = fitter->fit(item.text, inner.width(), box.height());
             painter.save();
-            painter.setFont(scaled(painter.font(), fit.scale));
+            // At full size the painter has the font already (setting it anew costs a
+            // font lookup for the device on every text).
+            if (fit.scale != 1.0)
+                painter.setFont(scaled(painter.font(), fit.scale));
             if (fit.wrap) {
                 painter.setClipRect(box, Qt::IntersectClip);
                 painter.drawText(inner, int(s.alignment) | Qt::AlignTop | Qt::TextWordWrap,

@@ -169,8 +169,10 @@ void Report::clear()
 
 Control *Report::control(const QString &name) const
 {
+    // Folded once for all the sections: format handlers look controls up on every row.
+    const QString key = name.toCaseFolded();
     for (const auto &s : m_sections) {
-        if (Control *c = s->control(name))
+        if (Control *c = s->m_byName.value(key, nullptr))
             return c;
     }
     return nullptr;

@@ -255,7 +255,13 @@ QString formatDate(const QDateTime &value, const QString &pattern, const QLocale
 {
     if (!value.isValid())
         return QString();
-    return locale.toString(value, qtDatePattern(pattern));
+    // A report formats a column's dates one after the other in the same pattern.
+    thread_local QString lastPattern, lastQtPattern = qtDatePattern(QString());
+    if (pattern != lastPattern) {
+        lastQtPattern = qtDatePattern(pattern);
+        lastPattern = pattern;
+    }
+    return locale.toString(value, lastQtPattern);
 }
 
 QString formatDate(const QDate &value, const QString &pattern, const QLocale &locale)

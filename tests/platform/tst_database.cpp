@@ -22,6 +22,35 @@ namespace err = db::err;
 
 namespace {
 
+// Another program holding the file's write lock, with a row of its own not yet
+// committed, until it commits (release) or goes away.
+class OtherProgramWriting
+{
+public:
+    explicit OtherProgramWriting(const QString &path)
+    {
+        if (sqlite3_open(path.toUtf8().constData(), &m_raw) == SQLITE_OK)
+            m_holds = sqlite3_exec(m_raw,
+                                   "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) "
+                                   "VALUES ('x');",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherProgramWriting() { release(); }
+    bool holdsTheLock() const { return m_holds; }
+    void release()
+    {
+        if (!m_raw)
+            return;
+        sqlite3_exec(m_raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_raw);
+        m_raw = nullptr;
+    }
+
+private:
+    sqlite3 *m_raw = nullptr;
+    bool m_holds = false;
+};
+
 // The error number a call raises, or 0.
 template<typename F> int errorOf(F &&f)
 {
@@ -538,12 +567,8 @@ TEST_F(Database, ConnectionsSeeEachOthersWritesAndWaitForLocks)
         QStringList{"Vendita"});
 
     // Another program holds the write lock: the write waits, then fails clearly.
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    OtherProgramWriting altroProgramma(db.path());
+    ASSERT_TRUE(altroProgramma.holdsTheLock());
     conn.setBusyTimeout(200);
     EXPECT_EQ(errorOf([&] {
                   conn.execute(QStringLiteral(
@@ -554,8 +579,7 @@ TEST_F(Database, ConnectionsSeeEachOthersWritesAndWaitForLocks)
     EXPECT_EQ(
         column(QStringLiteral("SELECT Causale FROM [Elenco Causali]"), QStringLiteral("Causale")),
         QStringList{"Vendita"});
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    altroProgramma.release();
     conn.execute(QStringLiteral("INSERT INTO [Elenco Causali] ( Causale ) VALUES ( 'Acquisto' )"));
     EXPECT_EQ(column(QStringLiteral("SELECT Causale FROM [Elenco Causali] ORDER BY IDCausale"),
                      QStringLiteral("Causale")),
@@ -751,12 +775,8 @@ TEST_F(Database, TopOfASortedQueryRunsAtTheFirstRead)
 // The action ends when the event loop has control again; the next one waits afresh.
 TEST_F(Database, OnlyTheFirstStatementOfAnActionWaitsForALock)
 {
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(db.path().toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "BEGIN IMMEDIATE; INSERT INTO [Elenco Causali] (Causale) VALUES ('x');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    OtherProgramWriting altroProgramma(db.path());
+    ASSERT_TRUE(altroProgramma.holdsTheLock());
     Connection other = db.connect();
     conn.setBusyTimeout(400);
     other.setBusyTimeout(400);
@@ -791,8 +811,7 @@ TEST_F(Database, OnlyTheFirstStatementOfAnActionWaitsForALock)
     EXPECT_LT(secondo, 100);
     EXPECT_LT(altro, 100);
     EXPECT_GE(dopo, 350);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    altroProgramma.release();
 }
 
 // The end of the program folds the write-ahead log into the file and removes it.

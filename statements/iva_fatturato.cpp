@@ -173,14 +173,21 @@ void Iva_1::Detail_Format()
 {
     ErrorMode onError(OnError::Ignore);
     const report::DataControl *riga = m_report.dataControl();
-    Contatto C;
+    // A document's lines come one after another: its counterparty is looked up
+    // once for them, and afresh at the first row of every run.
+    if (const db::Recordset *righe = riga->recordset(); righe && righe->absolutePosition() == 1)
+        m_controparte.reset();
     onError.run([&] {
-        C = get_Contatto(get_IDcontattoFattura(riga->field(QStringLiteral("IDFattura")).toInt32()));
+        const qint32 IDFattura = riga->field(QStringLiteral("IDFattura")).toInt32();
+        if (!m_controparte || m_controparte->first != IDFattura) {
+            m_controparte.reset(); // a failed lookup prints no name, not the last one
+            m_controparte.emplace(IDFattura, get_Contatto(get_IDcontattoFattura(IDFattura)));
+        }
     });
+    const QString RagioneSociale = m_controparte ? m_controparte->second.RagioneSociale : QString();
     onError.run([&] {
         m_report.field(QStringLiteral("Dati"))
-            ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " +
-                      C.RagioneSociale);
+            ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " + RagioneSociale);
     });
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "contacts/funzionianagrafica.h"
 #include "platform/base/currency.h"
 #include "platform/report/report.h"
 #include "platform/widgets/window.h"
 
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 class QGroupBox;
 
@@ -36,6 +40,8 @@ private:
     void Detail_Format();
 
     report::Report m_report;
+    // The last document formatted and its counterparty.
+    std::optional<std::pair<qint32, Contatto>> m_controparte;
 };
 
 // The turnover statement's layout: the period's documents grouped by

@@ -298,6 +298,10 @@ TEST_F(FinestraIvaFatturato, VatPreviewListsDebitFirstAndTheExportCreditFirst)
     ASSERT_GE(at, 0);
     EXPECT_EQ(t.mid(at, righe.size()), righe);
     EXPECT_TRUE(t.contains("Stampato con Quarzel! (www.quarzel.it)"));
+    // The preview ended on the supplier's invoice, with which the export begins:
+    // renamed meanwhile, it is printed with its new name.
+    db.exec("UPDATE [Elenco Contatti] SET RagioneSociale = 'Fornitore Uno Srl' "
+            "WHERE RagioneSociale = 'Fornitore Uno'");
 
     // The export writes the other order, under a name made of the two dates,
     // and produces the VAT statement only.
@@ -309,6 +313,8 @@ TEST_F(FinestraIvaFatturato, VatPreviewListsDebitFirstAndTheExportCreditFirst)
               QStringList{"IVA_01_gen_2026___31_gen_2026.pdf"});
     t = harness::printedTexts(Iva_1::instance().report());
     EXPECT_LT(t.indexOf("Iva a credito"), t.indexOf("Iva a debito"));
+    EXPECT_TRUE(t.contains("F-101 - Fornitore Uno Srl"));
+    EXPECT_TRUE(t.contains("0001/2026 - Cliente Due"));
 
     clicca("doc");
     EXPECT_TRUE(QFile::exists(esportato("IVA_01_gen_2026___31_gen_2026.rtf")));

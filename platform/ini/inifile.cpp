@@ -271,9 +271,9 @@ void checkFileName(const QString &path)
         throw IniError("settings file: " + path.toStdString() + " is a folder");
 }
 
+// The file's bytes for a write, whose caller has checked the name (before taking the lock).
 QByteArray loadForWriting(const QString &path)
 {
-    checkFileName(path);
     auto bytes = load(path);
     if (!bytes)
         throw IniError("settings file: cannot read " + path.toStdString());

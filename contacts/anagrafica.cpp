@@ -155,11 +155,8 @@ void Anagrafica::createFields()
     VX_Container_1->setDarkLook(QColor(255, 255, 0));
 
     const QFont carattere = CarattereCampi();
-    QPalette colori;
-    colori.setColor(QPalette::Base, QColor(255, 255, 192));
-    colori.setColor(QPalette::Text, QColor(0, 0, 255));
-    QPalette coloriEtichette;
-    coloriEtichette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    const QPalette colori = kit::Panel::darkLookBoxes();
+    const QPalette coloriEtichette = kit::Panel::darkLookLabels();
 
     for (const Campo &campo : Campi) {
         auto *box = new kit::TextBox(VX_Container_1);

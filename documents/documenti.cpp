@@ -94,14 +94,6 @@ QFont CarattereCampi()
     return carattere;
 }
 
-QPalette ColoriCampi()
-{
-    QPalette colori;
-    colori.setColor(QPalette::Base, QColor(255, 255, 192));
-    colori.setColor(QPalette::Text, QColor(0, 0, 255));
-    return colori;
-}
-
 kit::ComboBox *Picker(const QString &nome, const QString &suggerimento, QWidget *parent)
 {
     auto *combo = new kit::ComboBox(parent);
@@ -224,9 +216,8 @@ void Documenti::createFields()
     SSTab_Aggiuntivi->addTab(VX_Container_Vari, QStringLiteral("Vari"));
 
     const QFont carattere = CarattereCampi();
-    const QPalette colori = ColoriCampi();
-    QPalette coloriEtichette;
-    coloriEtichette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    const QPalette colori = kit::Panel::darkLookBoxes();
+    const QPalette coloriEtichette = kit::Panel::darkLookLabels();
     const auto etichetta = [&](int Index, const QString &testo) {
         auto *l = new QLabel(testo, vbActiveContainer2);
         l->setObjectName(QStringLiteral("lblLabels_%1").arg(Index));

@@ -190,11 +190,8 @@ void PagamentiFrazionati::createPanel()
     VX_Container1 = new kit::Panel(QStringLiteral(" Pagamento"), this);
     VX_Container1->setObjectName(QStringLiteral("VX_Container1"));
     VX_Container1->setDarkLook(QColor(255, 255, 0));
-    QPalette colori;
-    colori.setColor(QPalette::Base, QColor(255, 255, 192));
-    colori.setColor(QPalette::Text, QColor(0, 0, 255));
-    QPalette coloriEtichette;
-    coloriEtichette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    const QPalette colori = kit::Panel::darkLookBoxes();
+    const QPalette coloriEtichette = kit::Panel::darkLookLabels();
 
     auto *importo = new QLineEdit(VX_Container1);
     importo->setObjectName(QStringLiteral("Text_pag_fraz_0"));

@@ -196,8 +196,7 @@ void ProdottiServizi::createFields()
     QPalette coloriFinale;
     coloriFinale.setColor(QPalette::Base, QColor(255, 255, 128));
     coloriFinale.setColor(QPalette::Text, QColor(0, 0, 255));
-    QPalette coloriEtichette;
-    coloriEtichette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    const QPalette coloriEtichette = kit::Panel::darkLookLabels();
 
     auto *griglia = new QGridLayout(VX_Container1);
     QList<QWidget *> ordine;

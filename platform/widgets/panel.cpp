@@ -22,4 +22,19 @@ void Panel::setDarkLook(const QColor &captionColor)
     setAutoFillBackground(true);
 }
 
+QPalette Panel::darkLookBoxes()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, QColor(255, 255, 192));
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    return palette;
+}
+
+QPalette Panel::darkLookLabels()
+{
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    return palette;
+}
+
 } // namespace kit

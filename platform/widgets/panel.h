@@ -18,6 +18,9 @@ public:
     // The working windows' dark panel, behind yellow labels that a light panel
     // would leave unreadable, with its caption in the given colour.
     void setDarkLook(const QColor &captionColor);
+    // The colours of the edit boxes and of the yellow labels on a dark panel.
+    static QPalette darkLookBoxes();
+    static QPalette darkLookLabels();
 };
 
 } // namespace kit

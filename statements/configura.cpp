@@ -83,12 +83,8 @@ std::optional<qint16> MargineDellaCasella(const QString &Testo)
 }
 
 // The type lists are stored as comma lists: a type whose name holds a comma
-// would be stored as two types, so it can be listed but not associated.
-bool Associabile(const QString &Tipo)
-{
-    return !Tipo.contains(QLatin1Char(','));
-}
-
+// (one TipoDocumentoAmmesso refuses) would be stored as two types, so it can be
+// listed but not associated.
 void RendiNonAssociabile(QListWidgetItem *Voce)
 {
     Voce->setFlags(Voce->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
@@ -298,7 +294,7 @@ void Configura::ScriviReportInfo(bool Reset)
     onError.run(
         [&] { SharedForm::Ini_DeleteKey(QStringLiteral("Stampa"), QStringLiteral("Documento1")); });
     for (int i = 0; i < List_Documento->count(); ++i) {
-        if (!Associabile(List_Documento->item(i)->text()))
+        if (!TipoDocumentoAmmesso(List_Documento->item(i)->text()))
             continue;
         onError.run([&] {
             if (List_Documento->item(i)->isSelected())
@@ -348,7 +344,7 @@ void Configura::Form_Load()
     for (int i = 0; i < List_Documento->count(); ++i) {
         onError.run([&] {
             const QString nome = List_Documento->item(i)->text();
-            if (!Associabile(nome)) {
+            if (!TipoDocumentoAmmesso(nome)) {
                 RendiNonAssociabile(List_Documento->item(i));
                 RendiNonAssociabile(List_Documento_1->item(i));
                 nonAssociabili << QLatin1Char('"') + nome + QLatin1Char('"');

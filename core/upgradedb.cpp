@@ -8,7 +8,6 @@
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>

@@ -68,8 +68,14 @@ void refreshTextColumns(Handle *handle)
 
 jet::Translation translate(Handle *handle, const QString &jetSql)
 {
-    return jet::translate(jetSql, [handle](const QString &name) {
-        refreshTextColumns(handle);
+    // The schema cannot change while one statement is translated: it is looked
+    // at once, when the first name is asked about.
+    bool refreshed = false;
+    return jet::translate(jetSql, [handle, &refreshed](const QString &name) {
+        if (!refreshed) {
+            refreshTextColumns(handle);
+            refreshed = true;
+        }
         return handle->textColumnsVersion < 0 || handle->textColumns.contains(name.toCaseFolded());
     });
 }

@@ -23,7 +23,6 @@
 #include <QFile>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +33,7 @@
 namespace {
 
 using bench::exec;
+using bench::peakKilobytes;
 
 sqlite3_stmt *prepareRaw(sqlite3 *db, const QByteArray &sql)
 {
@@ -150,13 +150,6 @@ void report(const char *what, const Timing &t)
         "%5.2f\n",
         g_documents, what, bestOf(t.layer), ml, bestOf(t.raw), mr, mr > 0 ? ml / mr : 0.0);
     std::fflush(stdout);
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // The document columns the program's save writes, with values of the kind it gives them.

@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +37,7 @@ using namespace report;
 namespace {
 
 using bench::exec;
+using bench::peakKilobytes;
 
 void generate(const QString &path, int listingRows)
 {
@@ -88,13 +88,6 @@ void generate(const QString &path, int listingRows)
     sqlite3_finalize(st);
     exec(db, "COMMIT");
     sqlite3_close(db);
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // What the page list holds: items and the texts they carry.

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the benchmark programs share to prepare their data straight on sqlite3.
+// What the benchmark programs share: preparing their data straight on sqlite3,
+// and the process's peak memory.
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,14 @@ inline void exec(sqlite3 *db, const char *sql)
         sqlite3_free(error);
         throw std::runtime_error(message);
     }
+}
+
+// The process's peak resident memory so far, in kilobytes.
+inline long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace bench

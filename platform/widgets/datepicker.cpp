@@ -129,12 +129,8 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
             cancelTyped();
             event->accept();
             return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (!commitTyped(false))
-                cancelTyped();
-            break;
         default:
+            // Enter, as any other key, confirms what was typed or drops it.
             if (!commitTyped(false))
                 cancelTyped();
             break;

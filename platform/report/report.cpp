@@ -75,9 +75,7 @@ void Report::loadLayout(const QString &path)
                 QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
         const QByteArray xml = file.readAll();
         try {
-            layout::Layout layout = layout::parse(xml);
-            m_pageSettings = layout.page;
-            adopt(std::move(layout.sections));
+            adoptLayout(xml);
         } catch (const ReportError &e) {
             // The parser's message says what is wrong; the file it is in is said here.
             throw ReportError(e.number(),
@@ -88,11 +86,14 @@ void Report::loadLayout(const QString &path)
 
 void Report::loadLayoutText(const QByteArray &xml)
 {
-    loading([&] {
-        layout::Layout layout = layout::parse(xml);
-        m_pageSettings = layout.page;
-        adopt(std::move(layout.sections));
-    });
+    loading([&] { adoptLayout(xml); });
+}
+
+void Report::adoptLayout(const QByteArray &xml)
+{
+    layout::Layout layout = layout::parse(xml);
+    m_pageSettings = layout.page;
+    adopt(std::move(layout.sections));
 }
 
 std::shared_ptr<const Pages> Report::layoutErrorPages() const

@@ -119,6 +119,8 @@ private:
     friend class Section;
     void touch() { ++m_generation; }
     void adopt(std::vector<std::unique_ptr<Section>> sections);
+    // Parses a layout's text and takes its page settings and sections.
+    void adoptLayout(const QByteArray &xml);
     template<typename F> void loading(F &&load);
 
     QString m_caption;

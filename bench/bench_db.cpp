@@ -1,32 +1,37 @@
 // Times the program's own SQL and save paths through the database layer on
 // generated databases of 10,000, 100,000 and 1,000,000 documents (10 lines and
 // 3 instalments each, 10,000 contacts), beside the same work done straight on
-// sqlite3. Layer and sqlite3 runs alternate; each operation prints the best and
+// sqlite3 (the VAT statement's run: beside the same layout fed by one query).
+// Layer and sqlite3 runs alternate; each operation prints the best and
 // the median of both and one "ratio" line (median over median).
 //   bench_db FOLDER [documents...]
 // The databases are generated into FOLDER once and kept there (the largest
 // takes a few minutes and about 2 GB): run it again on the same folder.
 
 #include "bench_data.h"
+#include "bench_vat.h"
 #include "contacts/funzionianagrafica.h"
 #include "core/globals.h"
 #include "core/upgradedb.h"
 #include "documents/funzionidocumenti.h"
 #include "platform/base/format.h"
+#include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlitehandle.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -456,40 +461,18 @@ void run(const QString &folder, int documents)
                                                rs.recordCount();
                                            },
                                            [&] { rawQuery(raw, vatTotals); }, 5));
-        // The statement's rows, each through the layout's per-row handler (the
-        // document's contact, then the contact's record), against one query that
-        // joins the contact's name in.
-        const QString vatRows =
-            QStringLiteral("SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] "
-                           "Between #01/01/2010# And #12/31/2010# "
-                           "Order by Tipo_IVA_IO Desc, [Data] Desc, [Codice] ASC");
-        const QString vatOneQuery = QStringLiteral(
-            "SELECT v.*, c.RagioneSociale FROM (SELECT * from "
-            "[IVA_Partita_non_ordinata] WHERE [Data] Between "
-            "'2010-01-01 00:00:00' And '2010-12-31 00:00:00') v LEFT JOIN [Fatture "
-            "Dati] d ON d.IDFattura = "
-            "v.IDFattura LEFT JOIN [Elenco Contatti] c ON c.IDContatto = d.IDContatto "
-            "Order by v.Tipo_IVA_IO Desc, v.[Data] Desc, v.[Codice] ASC");
-        int vatCount = 0;
-        Timing vat = compare(
-            [&] {
-                // As in the report's run, the handler's lookups share one read.
-                const db::ReadBatch batch;
-                db::Recordset rs;
-                rs.open(vatRows, Connessione);
-                vatCount = rs.recordCount();
-                for (int row = 0; row < vatCount; ++row) {
-                    rs.moveTo(row);
-                    const Contatto c = get_Contatto(
-                        get_IDcontattoFattura(rs.field(QStringLiteral("IDFattura")).toInt32()));
-                    const QString dati =
-                        rs.field(QStringLiteral("Numero")).textOrEmpty() + " - " + c.RagioneSociale;
-                    (void)dati;
-                }
-            },
-            [&] { rawSql(raw, vatOneQuery); }, 5);
-        const QByteArray vatLabel =
-            QStringLiteral("VAT statement rows + handler (%1 rows)").arg(vatCount).toUtf8();
+        // The statement's run as a preview or an export starts it: its rows through
+        // the layout and its per-row handler (the document's contact, then the
+        // contact's record), against the same layout fed by one query that joins
+        // the contact's name in.
+        db::setDsnResolver([path](const QString &) { return std::optional<QString>(path); });
+        NomeDSN = QStringLiteral("Quarzel");
+        report::Report &statement = bench::vatStatement();
+        const std::unique_ptr<report::Report> oneQuery = bench::vatOneQueryStatement();
+        Timing vat = compare([&] { statement.run(); }, [&] { oneQuery->run(); }, 5);
+        const QByteArray vatLabel = QStringLiteral("VAT statement run (%1 pages) vs one query")
+                                        .arg(statement.pageCount())
+                                        .toUtf8();
         report(vatLabel.constData(), vat);
     }
     if (want("schedule")) {
@@ -570,7 +553,10 @@ void run(const QString &folder, int documents)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The VAT statement is laid out on pages, with the fonts of a desktop session.
+    QGuiApplication app(argc, argv);
     qz::setUserLocale(QLocale(QLocale::Italian, QLocale::Italy));
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_db FOLDER [documents...]\n");

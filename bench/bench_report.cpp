@@ -10,6 +10,7 @@
 
 #include "bench_data.h"
 #include "bench_sqlite.h"
+#include "bench_vat.h"
 #include "core/globals.h"
 #include "core/upgradedb.h"
 #include "platform/base/format.h"
@@ -182,8 +183,7 @@ void listing(const QString &dir, int rows)
                 peakKilobytes() / 1024.0);
 }
 
-// The VAT statement of 2010 as the statements window prepares it for a preview
-// or an export.
+// The VAT statement of 2010 to PDF, beside the one-query limit.
 void vatStatement(const QString &dir)
 {
     const QString path = bench::database(dir, 100000, QStringLiteral(QUARZEL_SCHEMA_SQL));
@@ -191,20 +191,6 @@ void vatStatement(const QString &dir)
     NomeDSN = QStringLiteral("Quarzel");
     Connessione.open(QStringLiteral("DBQ=%1;").arg(path));
     UpgradeDB();
-    const QString L1 = QStringLiteral("#01/01/2010#"), L2 = QStringLiteral("#12/31/2010#");
-    const QString order = QStringLiteral("Tipo_IVA_IO Desc, [Data] Desc, [Codice] ASC");
-
-    report::Report &r = Iva_1::instance().report();
-    const auto prepare = [&](report::Report &rep, const QString &source) {
-        qz::Currency credito, debito, saldo;
-        CalcolaIVA_Periodo(L1, L2, credito, debito, saldo);
-        rep.field(QStringLiteral("IVACredito"))
-            ->setText(qz::formatCurrency(credito, QStringLiteral("#,##0.00")));
-        rep.field(QStringLiteral("IVADebito"))
-            ->setText(qz::formatCurrency(debito, QStringLiteral("#,##0.00")));
-        rep.dataControl()->setDataSourceName(NomeDSN);
-        rep.dataControl()->setSource(source);
-    };
     struct Times
     {
         qint64 run = 0, pdf = 0;
@@ -220,28 +206,9 @@ void vatStatement(const QString &dir)
         times.pdf = t.elapsed();
         return times;
     };
-    prepare(r, "SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] Between " + L1 + " And " +
-                   L2 + " Order by " + order);
-
-    // The same layout, its rows and the contact's name from one query.
-    QFile layout(QStringLiteral(":/Prospetti/Iva_1.xml"));
-    layout.open(QIODevice::ReadOnly);
-    Report limit(QStringLiteral("Riepilogo IVA..."));
-    limit.loadLayoutText(layout.readAll());
-    prepare(limit,
-            QStringLiteral(
-                "SELECT v.*, c.RagioneSociale FROM [IVA_Partita_non_ordinata] v LEFT JOIN [Fatture "
-                "Dati] d "
-                "ON d.IDFattura = v.IDFattura LEFT JOIN [Elenco Contatti] c ON c.IDContatto = "
-                "d.IDContatto "
-                "WHERE v.[Data] Between #01/01/2010# And #12/31/2010# Order by v.Tipo_IVA_IO Desc, "
-                "v.[Data] Desc, v.[Codice] ASC"));
-    limit.setDetailFormat([&limit] {
-        const DataControl *riga = limit.dataControl();
-        limit.field(QStringLiteral("Dati"))
-            ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " +
-                      riga->field(QStringLiteral("RagioneSociale")).textOrEmpty());
-    });
+    report::Report &r = bench::vatStatement();
+    const std::unique_ptr<report::Report> limitReport = bench::vatOneQueryStatement();
+    report::Report &limit = *limitReport;
     // Alternating, five runs each; the median of each side.
     std::vector<Times> layer, one;
     for (int i = 0; i < 5; ++i) {

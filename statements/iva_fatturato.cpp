@@ -173,18 +173,22 @@ void Iva_1::Detail_Format()
 {
     ErrorMode onError(OnError::Ignore);
     const report::DataControl *riga = m_report.dataControl();
-    // A document's lines come one after another: its counterparty is looked up
-    // once for them, and afresh at the first row of every run.
+    // A document's counterparty is looked up once for all its lines, and afresh
+    // in every run (a counterparty renamed since the last one prints its new name).
     if (const db::Recordset *righe = riga->recordset(); righe && righe->absolutePosition() == 1)
-        m_controparte.reset();
+        m_controparti.clear();
+    QString RagioneSociale;
     onError.run([&] {
         const qint32 IDFattura = riga->field(QStringLiteral("IDFattura")).toInt32();
-        if (!m_controparte || m_controparte->first != IDFattura) {
-            m_controparte.reset(); // a failed lookup prints no name, not the last one
-            m_controparte.emplace(IDFattura, get_Contatto(get_IDcontattoFattura(IDFattura)));
+        const auto noto = m_controparti.constFind(IDFattura);
+        if (noto != m_controparti.constEnd()) {
+            RagioneSociale = *noto;
+            return;
         }
+        // A failed lookup prints no name and is tried again at the next line.
+        RagioneSociale = get_Contatto(get_IDcontattoFattura(IDFattura)).RagioneSociale;
+        m_controparti.insert(IDFattura, RagioneSociale);
     });
-    const QString RagioneSociale = m_controparte ? m_controparte->second.RagioneSociale : QString();
     onError.run([&] {
         m_report.field(QStringLiteral("Dati"))
             ->setText(riga->field(QStringLiteral("Numero")).textOrEmpty() + " - " + RagioneSociale);

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "contacts/funzionianagrafica.h"
 #include "platform/base/currency.h"
 #include "platform/report/report.h"
 #include "platform/widgets/window.h"
 
+#include <QHash>
 #include <QString>
-
-#include <optional>
-#include <utility>
 
 class QGroupBox;
 
@@ -40,8 +37,10 @@ private:
     void Detail_Format();
 
     report::Report m_report;
-    // The last document formatted and its counterparty.
-    std::optional<std::pair<qint32, Contatto>> m_controparte;
+    // The counterparty's name of every document formatted in this run, by the
+    // document's id: the rows are in date and code order, so a document's lines
+    // are seldom next to each other.
+    QHash<qint32, QString> m_controparti;
 };
 
 // The turnover statement's layout: the period's documents grouped by

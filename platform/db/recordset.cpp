@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "jetsql.h"
+#include "keyliterals.h"
 #include "sqlitehandle.h"
 
 #include "platform/base/format.h"
@@ -393,7 +394,7 @@ struct QueryCache : LiveReader
     std::unordered_map<std::string, std::shared_ptr<const Description>> shapes;
     int shapesVersion = -1;
     // The program's SQL and its translation, for the texts opened again and again.
-    std::unordered_map<QString, std::string> translations;
+    std::unordered_map<QString, LiftedQuery> translations;
     int translationsVersion = -1;
     // Holds one read of the file open for a ReadBatch.
     sqlite3_stmt *hold = nullptr;
@@ -430,7 +431,9 @@ struct QueryCache : LiveReader
     }
 
     // The translation depends on the schema (which columns hold text).
-    const std::string &translation(Handle *h, const QString &jetSql, int version)
+    // A key compared in the text is taken out as a parameter: the statement is
+    // the same for every record.
+    const LiftedQuery &translation(Handle *h, const QString &jetSql, int version)
     {
         if (translationsVersion != version) {
             translations.clear();
@@ -441,7 +444,9 @@ struct QueryCache : LiveReader
         if (translations.size() >= MaxTranslations)
             translations.clear();
         const QByteArray bytes = translate(h, jetSql).sql.toUtf8();
-        return translations.emplace(jetSql, std::string(bytes.constData(), size_t(bytes.size())))
+        return translations
+            .emplace(jetSql,
+                     liftKeyLiterals(std::string_view(bytes.constData(), size_t(bytes.size()))))
             .first->second;
     }
 
@@ -1196,7 +1201,13 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     auto fresh = std::make_unique<Impl>();
     fresh->handle = handle;
     detail::QueryCache &cache = queryCache(h);
-    fresh->sql = cache.translation(h, sql, schemaVersion(h));
+    const detail::LiftedQuery &query = cache.translation(h, sql, schemaVersion(h));
+    fresh->sql = query.sql;
+    const std::vector<qint64> keys = query.values;
+    const auto bindKeys = [&keys](sqlite3_stmt *stmt) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            sqlite3_bind_int64(stmt, int(i + 1), keys[i]);
+    };
     if (readBatchDepth() > 0)
         cache.holdReads(h);
     detail::QueryCache::Entry &entry = cache.entry(fresh->sql);
@@ -1209,6 +1220,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
         if (!fresh->stmt)
             throw DbError(err::Syntax, QStringLiteral("The query is empty."));
     }
+    bindKeys(fresh->stmt);
     std::shared_ptr<const Description> known = entry.description;
     if (entry.sortsFirst < 0)
         entry.sortsFirst = sortsBeforeFirstRow(h, fresh->sql) ? 1 : 0;
@@ -1223,6 +1235,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
             sqlite3_finalize(fresh->stmt);
             fresh->stmt = nullptr;
             fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr);
+            bindKeys(fresh->stmt);
             known = Impl::describeCached(h, fresh->stmt, version);
             entry.description = known;
         }

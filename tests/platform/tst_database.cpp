@@ -1,6 +1,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/db/dberror.h"
+#include "platform/db/keyliterals.h"
 #include "platform/db/recordset.h"
 #include "tests/support/testdb.h"
 
@@ -731,6 +732,105 @@ TEST_F(Database, KeptQueriesFollowSchemaChanges)
     rs.open(sql, conn);
     EXPECT_FALSE(rs.isUpdatable());
     EXPECT_EQ(rs.recordCount(), 0);
+}
+
+TEST(KeyLiterals, WholeNumbersComparedAfterTheFromBecomeParameters)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *lifted; // nullptr: unchanged
+        std::vector<qint64> values;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM [Fatture Dati] WHERE [IDFattura] = 123",
+         "SELECT * FROM [Fatture Dati] WHERE [IDFattura] = ?1",
+         {123}},
+        {"select a from t where a=7 and (b = 0042) or c = 9 order by 1",
+         "select a from t where a=?1 and (b = ?2) or c = ?3 order by 1",
+         {7, 42, 9}},
+        // Columns are named by their text: nothing changes before the FROM.
+        {"SELECT a = 5, (SELECT x FROM u WHERE y = 6) FROM t WHERE a = 5",
+         "SELECT a = 5, (SELECT x FROM u WHERE y = 6) FROM t WHERE a = ?1",
+         {5}},
+        {"SELECT * FROM t WHERE id = 1 AND 1 = 0",
+         "SELECT * FROM t WHERE id = ?1 AND 1 = ?2",
+         {1, 0}},
+        // Only a whole number right after a lone "=".
+        {"SELECT * FROM t WHERE a >= 5 AND b <= 5 AND c <> 5 AND d != 5 AND e == 5 AND f < 5",
+         nullptr,
+         {}},
+        {"SELECT * FROM t WHERE a = -5 OR a = 5.5 OR a = 1e3 OR a = 0x10 OR a = .5", nullptr, {}},
+        {"SELECT * FROM t WHERE a IN (1, 2) AND b BETWEEN 1 AND 2 LIMIT 1", nullptr, {}},
+        {"SELECT * FROM t WHERE a = 1234567890123456789", nullptr, {}},
+        // Texts, names and comments are read over whole.
+        {"SELECT * FROM [a = 1] WHERE \"b = 2\" = 'c = 3' -- d = 4\n AND e = 5 /* f = 6 */",
+         "SELECT * FROM [a = 1] WHERE \"b = 2\" = 'c = 3' -- d = 4\n AND e = ?1 /* f = 6 */",
+         {5}},
+        {"SELECT * FROM t WHERE a = 'it''s = 1' AND b = 2",
+         "SELECT * FROM t WHERE a = 'it''s = 1' AND b = ?1",
+         {2}},
+        // A text with parameters of its own, and what is not a SELECT, stay as they are.
+        {"SELECT * FROM t WHERE a = ?1 AND b = 2", nullptr, {}},
+        {"UPDATE t SET a = 1 WHERE b = 2", nullptr, {}},
+        {"DELETE FROM t WHERE b = 2", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::detail::LiftedQuery q = db::detail::liftKeyLiterals(c.sql);
+        EXPECT_EQ(q.sql, c.lifted ? c.lifted : c.sql);
+        EXPECT_EQ(q.values, c.values);
+    }
+}
+
+// Records opened by their key share one statement: each gets its own record,
+// under the same column names, and writes through it as before.
+TEST_F(Database, RecordsOpenedByKeyAreTheirOwnThroughOneStatement)
+{
+    conn.execute(
+        QStringLiteral("CREATE TABLE Appoggio (ID INTEGER PRIMARY KEY, Gruppo INT, Testo TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO Appoggio VALUES (1, 1, 'uno'), (2, 1, '5'), "
+                           "(3, 2, 'tre'), (4, 1, 'quattro')"));
+    for (const int id : {3, 1, 2, 99, 3}) {
+        Recordset rs;
+        rs.open(QStringLiteral("SELECT *, ID = %1 FROM Appoggio WHERE ID = %1").arg(id), conn);
+        EXPECT_EQ(rs.fieldName(3), QStringLiteral("ID = %1").arg(id));
+        EXPECT_EQ(rs.recordCount(), id == 99 ? 0 : 1) << id;
+        if (id != 99)
+            EXPECT_EQ(rs.field(QStringLiteral("ID")).toInt32(), id);
+    }
+    // A text column compared with a number, as before.
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT ID FROM Appoggio WHERE Testo = 5"), QStringLiteral("ID")),
+        QStringList{"2"});
+    // Read in part, let go by a write, read on: the rows of its own key.
+    Recordset gruppo;
+    gruppo.open(QStringLiteral("SELECT * FROM Appoggio WHERE Gruppo = 1 ORDER BY ID"), conn);
+    EXPECT_EQ(gruppo.field(QStringLiteral("Testo")).toString(), "uno");
+    conn.execute(QStringLiteral("UPDATE Appoggio SET Testo = 'due' WHERE ID = 2"));
+    Recordset altro;
+    altro.open(QStringLiteral("SELECT * FROM Appoggio WHERE Gruppo = 2"), conn);
+    EXPECT_EQ(altro.field(QStringLiteral("Testo")).toString(), "tre");
+    QStringList testi;
+    for (gruppo.moveFirst(); !gruppo.eof(); gruppo.moveNext())
+        testi << gruppo.field(QStringLiteral("Testo")).toString();
+    EXPECT_EQ(testi, (QStringList{"uno", "due", "quattro"}));
+    gruppo.moveFirst();
+    gruppo.setField(QStringLiteral("Testo"), QStringLiteral("primo"));
+    gruppo.update();
+    Recordset nuovo;
+    nuovo.open(QStringLiteral("SELECT * FROM Appoggio WHERE ID = 0"), conn);
+    nuovo.addNew();
+    nuovo.setField(QStringLiteral("Gruppo"), 2);
+    nuovo.setField(QStringLiteral("Testo"), QStringLiteral("cinque"));
+    nuovo.update();
+    EXPECT_EQ(nuovo.field(QStringLiteral("ID")).toInt32(), 5);
+    EXPECT_EQ(column(QStringLiteral("SELECT Testo FROM Appoggio WHERE Gruppo = 2 ORDER BY ID"),
+                     QStringLiteral("Testo")),
+              (QStringList{"tre", "cinque"}));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT Testo FROM Appoggio WHERE ID = 1"), QStringLiteral("Testo")),
+        QStringList{"primo"});
 }
 
 TEST_F(Database, AReadBatchSharesOneReadUntilAWrite)

@@ -48,7 +48,14 @@ const QFontMetrics &TextFitter::metrics(int step) const
     return *m;
 }
 
-int TextFitter::fullWidth(const QString &text) const
+const QFontMetricsF &TextFitter::fullMetrics() const
+{
+    if (!m_fullMetrics)
+        m_fullMetrics.emplace(m_device ? QFontMetricsF(m_font, m_device) : QFontMetricsF(m_font));
+    return *m_fullMetrics;
+}
+
+qreal TextFitter::fullWidth(const QString &text) const
 {
     const auto it = m_fullWidths.constFind(text);
     if (it != m_fullWidths.constEnd())
@@ -56,7 +63,7 @@ int TextFitter::fullWidth(const QString &text) const
     // Kept small: the texts of a page repeat (dates, codes, names), those of a year less so.
     if (m_fullWidths.size() >= 4096)
         m_fullWidths.clear();
-    const int width = metrics(0).horizontalAdvance(text);
+    const qreal width = fullMetrics().horizontalAdvance(text);
     m_fullWidths.insert(text, width);
     return width;
 }
@@ -66,7 +73,9 @@ TextFit TextFitter::fit(const QString &text, int width, int height) const
     const int steps = scaleSteps();
     if (height < 2 * metrics(0).lineSpacing()) {
         for (int i = 0; i <= steps; ++i) {
-            const int needed = i == 0 ? fullWidth(text) : metrics(i).horizontalAdvance(text);
+            // At full size as QFontMetrics measures it: the same width, rounded.
+            const int needed =
+                i == 0 ? qRound(fullWidth(text)) : metrics(i).horizontalAdvance(text);
             if (needed <= width)
                 return {1.0 - ScaleStep * i, false, false};
         }
@@ -79,6 +88,37 @@ TextFit TextFitter::fit(const QString &text, int width, int height) const
             return {1.0 - ScaleStep * i, true, false};
     }
     return {SmallestScale, true, true};
+}
+
+std::optional<QPointF> TextFitter::baselineStart(const QString &text, const QRect &box,
+                                                 Qt::Alignment alignment) const
+{
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (text.isEmpty() || (alignment & Qt::AlignVertical_Mask & ~Qt::AlignTop) ||
+        m_font.underline() || m_font.strikeOut() || m_font.overline() ||
+        (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight &&
+         horizontal != Qt::AlignHCenter))
+        return std::nullopt;
+    // Blanks at the end are not part of a line's width; control characters
+    // (line breaks, tabs, the text's length variants) need the general layout.
+    if (text.back().isSpace())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x9c || c.direction() == QChar::DirR ||
+            c.direction() == QChar::DirAL)
+            return std::nullopt;
+    }
+    const QFontMetricsF &m = fullMetrics();
+    const qreal width = fullWidth(text);
+    // A text larger than its box is clipped to it by the general layout.
+    if (width > box.width() || m.height() > box.height())
+        return std::nullopt;
+    qreal x = box.x();
+    if (horizontal == Qt::AlignRight)
+        x += box.width() - width;
+    else if (horizontal == Qt::AlignHCenter)
+        x += (box.width() - width) / 2;
+    return QPointF(x, box.y() + m.ascent());
 }
 
 TextFit fitText(const QFont &font, const QString &text, int width, int height,
@@ -144,6 +184,15 @@ void PagePainter::paint(QPainter &painter, int pageIndex) const
             if (!fitter)
                 fitter = std::make_unique<TextFitter>(painter.font(), painter.device());
             const TextFit fit = fitter->fit(item.text, inner.width(), box.height());
+            // Most texts of a page: one line at full size, placed at their baseline
+            // as the general layout would place them, without its line breaking.
+            if (fit.scale == 1.0 && !fit.wrap) {
+                if (const std::optional<QPointF> start =
+                        fitter->baselineStart(item.text, inner, s.alignment)) {
+                    painter.drawText(*start, item.text);
+                    break;
+                }
+            }
             painter.save();
             // At full size the painter has the font already (setting it anew costs a
             // font lookup for the device on every text).

@@ -5,9 +5,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPointF>
+#include <QRect>
 
 #include <optional>
-
 #include <vector>
 
 class QPaintDevice;
@@ -39,14 +40,23 @@ public:
     TextFitter(const QFont &font, const QPaintDevice *device);
     TextFit fit(const QString &text, int width, int height) const;
 
+    // Where a text that fit() keeps at full size on one line starts on its
+    // baseline, as a painter's drawText() into `box` with `alignment` would lay
+    // it out; none when the text needs that general layout (line breaks, tabs,
+    // trailing blanks, a decorated font, more than the box).
+    std::optional<QPointF> baselineStart(const QString &text, const QRect &box,
+                                         Qt::Alignment alignment) const;
+
 private:
     const QFontMetrics &metrics(int step) const;
-    int fullWidth(const QString &text) const;
+    const QFontMetricsF &fullMetrics() const;
+    qreal fullWidth(const QString &text) const;
 
     QFont m_font;
     const QPaintDevice *m_device;
     mutable std::vector<std::optional<QFontMetrics>> m_metrics; // by step, 0 is full size
-    mutable QHash<QString, int> m_fullWidths;
+    mutable std::optional<QFontMetricsF> m_fullMetrics;
+    mutable QHash<QString, qreal> m_fullWidths;
 };
 // The style's font as the pages are drawn with it, sized in twips.
 QFont twipsFont(const TextStyle &style);

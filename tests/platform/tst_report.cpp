@@ -1,11 +1,14 @@
 // The report engine: layouts, pagination, fields, the per-row handler and the exports.
 #include "platform/base/format.h"
+#include "platform/report/pagepainter.h"
 #include "platform/report/report.h"
 #include "platform/report/reporterror.h"
 #include "tests/support/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -536,6 +539,77 @@ TEST_F(ReportExport, PdfHasTheTextOfEveryPage)
     EXPECT_TRUE(text.contains(QStringLiteral("Caffè € 1,20 – ½ porzione")));
     EXPECT_EQ(text.count(QLatin1Char('\f')), 3); // one form feed per page
     EXPECT_TRUE(text.contains(QStringLiteral("riga 30")));
+}
+
+// Texts of one line are placed at their baseline without the general text
+// layout: they land on exactly the pixels that layout gives them, and the
+// texts that need it (tabs, line breaks, trailing blanks, too large for their
+// box, a decorated font) still go through it.
+TEST(PagePainter, OneLineTextsLandWhereTheGeneralLayoutPutsThem)
+{
+    Pages pages;
+    pages.paper = QSize(12000, 6000);
+    pages.pages.resize(1);
+    TextStyle left, right, centre, bold;
+    right.alignment = Qt::AlignRight;
+    centre.alignment = Qt::AlignHCenter;
+    bold.bold = true;
+    bold.italic = true;
+    bold.fontSize = 14;
+    bold.alignment = Qt::AlignRight;
+    pages.textStyles = {left, right, centre, bold};
+    const QStringList texts = {
+        QStringLiteral("Caffè € 1,20 – ½ porzione"), QStringLiteral("1.234.567,89"),
+        QStringLiteral("FA0001/2026 - Rossi & C. S.n.c."), QStringLiteral("ÀÈÌÒÙ àèìòù ç")};
+    // Every text in every style, in boxes of odd sizes and positions; the last
+    // box of a row is exactly as wide as its text.
+    int y = 100;
+    for (quint16 style = 0; style < pages.textStyles.size(); ++style) {
+        const QFontMetrics m(twipsFont(pages.textStyles[style]));
+        for (const QString &text : texts) {
+            pages.pages[0].items.push_back({PageItem::Text, style, 137, y, 5111, 333, text});
+            pages.pages[0].items.push_back({PageItem::Text, style, 6003, y,
+                                            m.horizontalAdvance(text) + 2 * TextPadding + 1,
+                                            m.height() + 1, text});
+            y += m.height() + 17;
+        }
+    }
+    const auto draw = [&pages](bool general) {
+        QImage image(1200, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PagePainter::beginTwips(painter, 144, 144);
+        if (!general) {
+            PagePainter(pages).paint(painter, 0);
+            return image;
+        }
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (const PageItem &item : pages.pages[0].items) {
+            const TextStyle &s = pages.textStyles[item.style];
+            painter.setFont(twipsFont(s));
+            painter.setPen(s.foreColor);
+            painter.drawText(
+                QRect(item.x, item.y, item.w, item.h).adjusted(TextPadding, 0, -TextPadding, 0),
+                int(s.alignment) | Qt::AlignTop | Qt::TextSingleLine, item.text);
+        }
+        return image;
+    };
+    EXPECT_TRUE(draw(false) == draw(true));
+
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QFont font = twipsFont(left);
+    const TextFitter fitter(font, &device);
+    const QRect box(0, 0, 5000, 400);
+    for (const QString &text : texts)
+        EXPECT_TRUE(fitter.baselineStart(text, box, Qt::AlignRight)) << text.toStdString();
+    for (const QString &text : {QStringLiteral("a\tb"), QStringLiteral("a\nb"),
+                                QStringLiteral("riga "), QStringLiteral("")})
+        EXPECT_FALSE(fitter.baselineStart(text, box, Qt::AlignLeft)) << text.toStdString();
+    EXPECT_FALSE(fitter.baselineStart(texts[0], QRect(0, 0, 100, 400), Qt::AlignLeft));
+    EXPECT_FALSE(fitter.baselineStart(texts[0], QRect(0, 0, 5000, 50), Qt::AlignLeft));
+    EXPECT_FALSE(fitter.baselineStart(texts[0], box, Qt::AlignJustify));
+    font.setUnderline(true);
+    EXPECT_FALSE(TextFitter(font, &device).baselineStart(texts[0], box, Qt::AlignLeft));
 }
 
 // A caption longer than its one-line box is drawn smaller or wrapped, never cut.

@@ -209,11 +209,15 @@ void vatStatement(const QString &dir)
     report::Report &r = bench::vatStatement();
     const std::unique_ptr<report::Report> limitReport = bench::vatOneQueryStatement();
     report::Report &limit = *limitReport;
-    // Alternating, five runs each; the median of each side.
+    // Alternating, seven runs each, the side that goes first changing every run;
+    // the median of each side.
     std::vector<Times> layer, one;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
+        if (i % 2)
+            one.push_back(time(limit, QStringLiteral("/iva_limite.pdf")));
         layer.push_back(time(r, QStringLiteral("/iva.pdf")));
-        one.push_back(time(limit, QStringLiteral("/iva_limite.pdf")));
+        if (i % 2 == 0)
+            one.push_back(time(limit, QStringLiteral("/iva_limite.pdf")));
     }
     const auto byTotal = [](const Times &a, const Times &b) { return a.total() < b.total(); };
     std::sort(layer.begin(), layer.end(), byTotal);
@@ -223,9 +227,9 @@ void vatStatement(const QString &dir)
         "%lld "
         "ms (run %lld + PDF %lld); one query best %lld ms, median %lld ms (run %lld + PDF %lld); "
         "ratio %.2f\n",
-        r.pageCount(), layer[0].total(), layer[2].total(), layer[2].run, layer[2].pdf,
-        one[0].total(), one[2].total(), one[2].run, one[2].pdf,
-        double(layer[2].total()) / double(qMax<qint64>(1, one[2].total())));
+        r.pageCount(), layer[0].total(), layer[3].total(), layer[3].run, layer[3].pdf,
+        one[0].total(), one[3].total(), one[3].run, one[3].pdf,
+        double(layer[3].total()) / double(qMax<qint64>(1, one[3].total())));
     Connessione.close();
 }
 

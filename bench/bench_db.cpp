@@ -10,7 +10,6 @@
 
 #include "bench_data.h"
 #include "bench_vat.h"
-#include "contacts/funzionianagrafica.h"
 #include "core/globals.h"
 #include "core/upgradedb.h"
 #include "documents/funzionidocumenti.h"

@@ -22,9 +22,10 @@ QFont scaled(const QFont &font, double scale)
     return f;
 }
 
-QFontMetrics metricsOf(const QFont &font, const QPaintDevice *device)
+// QFontMetrics or QFontMetricsF of the font on the device (nullptr: the screen).
+template<typename Metrics> Metrics metricsOf(const QFont &font, const QPaintDevice *device)
 {
-    return device ? QFontMetrics(font, device) : QFontMetrics(font);
+    return device ? Metrics(font, device) : Metrics(font);
 }
 
 int scaleSteps()
@@ -44,14 +45,14 @@ const QFontMetrics &TextFitter::metrics(int step) const
 {
     std::optional<QFontMetrics> &m = m_metrics[size_t(step)];
     if (!m)
-        m.emplace(metricsOf(scaled(m_font, 1.0 - ScaleStep * step), m_device));
+        m.emplace(metricsOf<QFontMetrics>(scaled(m_font, 1.0 - ScaleStep * step), m_device));
     return *m;
 }
 
 const QFontMetricsF &TextFitter::fullMetrics() const
 {
     if (!m_fullMetrics)
-        m_fullMetrics.emplace(m_device ? QFontMetricsF(m_font, m_device) : QFontMetricsF(m_font));
+        m_fullMetrics.emplace(metricsOf<QFontMetricsF>(m_font, m_device));
     return *m_fullMetrics;
 }
 

@@ -925,15 +925,15 @@ void Documenti::AggiornaListaDocumenti()
               get_NomeProprieta(ProprietaDocumento) +
               "' AND [Preventivo] = " + (get_FiltroPreventivi() ? "1" : "0");
         const QString stato = get_StatoFiltro();
-        QString posizione;
         if (stato == QLatin1String("Parziali"))
-            posizione = get_PosizioneParziale();
+            sql += " AND [Posizione] = '" + get_PosizioneParziale() + "'";
         else if (stato == QLatin1String("Saldati"))
-            posizione = get_PosizioneSaldata();
+            sql += " AND [Posizione] = '" + get_PosizioneSaldata() + "'";
+        // A document whose position was never chosen is not paid either, as
+        // the schedule counts it.
         else if (stato == QLatin1String("Non saldati"))
-            posizione = get_PosizioneNonSaldata();
-        if (!posizione.isEmpty())
-            sql += " AND [Posizione] = '" + posizione + "'";
+            sql +=
+                " AND ([Posizione] = '" + get_PosizioneNonSaldata() + "' OR [Posizione] Is Null)";
         sql += " ORDER BY [Data] DESC, [Ora] desc";
     });
     onError.run([&] { Pausa(); });

@@ -354,6 +354,7 @@ bool Documenti::SalvaDocumento(const QString &Modo, qint32 *IDSalvato)
     dopo.run([&] { AggiornaListaDocumenti(); });
     if (!finestra.stillLoaded())
         return true;
+    bool inElenco = false;
     dopo.run([&] {
         // The row of the document written, by its id: another document of the
         // list may carry the same number.
@@ -361,10 +362,12 @@ bool Documenti::SalvaDocumento(const QString &Modo, qint32 *IDSalvato)
         if (rs.recordCount() == 0)
             return;
         rs.find("IDFattura = " + QString::number(id));
-        // A document the filters leave out of the list: back to the first row.
-        if (rs.eof())
-            rs.moveFirst();
+        inElenco = !rs.eof();
     });
+    // A document the filters leave out of the list is listed alone, as a
+    // search that found it: the user sees what was written.
+    if (!inElenco && finestra.stillLoaded())
+        dopo.run([&] { MostraDocumento(id); });
     return true;
 }
 

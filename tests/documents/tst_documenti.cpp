@@ -259,10 +259,11 @@ TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
         const char *clausola;
         int righe;
     };
-    const Caso casi[] = {{"Saldati", " AND [Posizione] = 'saldata'", 2},
-                         {"Non saldati", " AND [Posizione] = 'non saldata'", 1},
-                         {"Parziali", " AND [Posizione] = 'parziale'", 0},
-                         {"Tutti", "", 3}};
+    const Caso casi[] = {
+        {"Saldati", " AND [Posizione] = 'saldata'", 2},
+        {"Non saldati", " AND ([Posizione] = 'non saldata' OR [Posizione] Is Null)", 1},
+        {"Parziali", " AND [Posizione] = 'parziale'", 0},
+        {"Tutti", "", 3}};
     for (const Caso &c : casi) {
         ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", c.stato));
         EXPECT_EQ(finestra->dati()->recordSource(),
@@ -319,6 +320,58 @@ TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
     SharedForm::VX_ini_1().writeKey("Preferences", "LastTypeDocument", " 1 ");
     harness::openWindow(finestra);
     EXPECT_EQ(finestra->get_ProprietaDocumento(), 1);
+}
+
+// A document whose position was never chosen is not paid; whatever the
+// filters, the document just saved is the one the window shows.
+TEST_F(FinestraDocumenti, UnpaidListsDocumentsWithoutAPositionAndASaveShowsItsDocument)
+{
+    documenti();
+    doc(6, "0004/2026", "Uscita", 2, "2026-03-05 00:00:00");
+    apri();
+    ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", "Non saldati"));
+    // Neither the incoming document nor the quote, though they have no position either.
+    ASSERT_EQ(righe(), 2);
+    EXPECT_EQ(numeroInGriglia(0), "0004/2026");
+    EXPECT_EQ(numeroInGriglia(1), "0002/2026");
+    EXPECT_EQ(campo(1), "0004/2026");
+    EXPECT_EQ(finestra->comboStato()->currentText(), "");
+
+    // A new invoice saved without a position is listed among the unpaid ones.
+    clicca("Nuovo");
+    scegli(finestra->comboRagioni(), "Rossi");
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    EXPECT_EQ(colonna("0005/2026", "Posizione"), "<null>");
+    EXPECT_EQ(righe(), 3);
+    EXPECT_EQ(campo(1), "0005/2026");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Non saldati) : 1/3");
+
+    // Saved under a filter that leaves it out, it is listed alone.
+    ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", "Saldati"));
+    ASSERT_EQ(righe(), 2);
+    clicca("Nuovo");
+    scegli(finestra->comboRagioni(), "D'Angelo");
+    clicca("Salva");
+    EXPECT_EQ(colonna("0006/2026", "Posizione"), "<null>");
+    EXPECT_EQ(righe(), 1);
+    EXPECT_EQ(campo(1), "0006/2026");
+    EXPECT_EQ(campo(2), "D'Angelo");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Saldati) : 1/1");
+
+    // So is an unpaid document updated to paid.
+    ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Stato_filtro", "Non saldati"));
+    ASSERT_EQ(righe(), 4);
+    harness::pressGridKey(finestra->griglia(), Qt::Key_Down, 3);
+    ASSERT_EQ(campo(1), "0002/2026");
+    scegli(finestra->comboStato(), "saldata");
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(colonna("0002/2026", "Posizione"), "saldata");
+    EXPECT_EQ(righe(), 1);
+    EXPECT_EQ(campo(1), "0002/2026");
+    EXPECT_EQ(finestra->comboStato()->currentText(), "saldata");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(FinestraDocumenti, SearchFindsNumbersNamesAndQuotes)
@@ -742,7 +795,7 @@ TEST_F(FinestraDocumenti, AssociatedDocumentsOnlyForSavedIncomingDocuments)
     EXPECT_TRUE(finestra->campo(1)->hasFocus());
 }
 
-TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListShowsTheFirstRow)
+TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListIsShownAlone)
 {
     documenti();
     apri();
@@ -759,16 +812,17 @@ TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListShowsThe
     EXPECT_EQ(campo(12), "molti");
     EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
 
-    // Marked as a quote, the document is not among the invoices listed: the
-    // list stays on its first row, which the window shows.
+    // Marked as a quote, the document is not among the invoices listed: it
+    // is listed alone, as a search finds it.
     avvisi.clear();
     scrivi(12, "2");
     clicca("Preventivo");
     clicca("Salva");
     EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
     EXPECT_EQ(colonna("0004/2026", "Preventivo"), "1");
-    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/3");
-    EXPECT_EQ(campo(1), "0003/2026");
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/1");
+    EXPECT_EQ(campo(1), "0004/2026");
+    EXPECT_TRUE(tool("Preventivo")->checked());
 }
 
 // Whatever its customer, type or causal, a document is written with its

@@ -382,6 +382,11 @@ void Documenti::EliminaDocumento()
     // With an empty list there is no current row: nothing is asked or deleted.
     if (AdodcDocumenti->recordset().recordCount() > 0 &&
         AdodcDocumenti->recordset().currentRow() >= 0) {
+        // Only the document shown: after "Annulla" the list's row is not on screen.
+        if (IDDocumentoMostrato == 0) {
+            Avviso(QStringLiteral("Selezionare un documento!"));
+            return;
+        }
         QString numero;
         qint32 id = 0;
         const bool letto = onError.run([&] {

@@ -1016,7 +1016,7 @@ TEST_F(FinestraDocumenti, AContactNameHoldingATildeFillsTheHeaderWithThatContact
 
 // After "Annulla" the fields are empty although the list's row is still a
 // document: nothing acts on it.
-TEST_F(FinestraDocumenti, AfterCancelNoDocumentIsPrintedExportedUpdatedOrOpened)
+TEST_F(FinestraDocumenti, AfterCancelNoDocumentIsPrintedExportedUpdatedDeletedOrOpened)
 {
     documenti();
     db.exec("INSERT INTO [Fatture Pagamenti] (IDFattura, ImportoFrazionato, Note) "
@@ -1033,7 +1033,9 @@ TEST_F(FinestraDocumenti, AfterCancelNoDocumentIsPrintedExportedUpdatedOrOpened)
     clicca("Stampa");
     clicca("Inserimento");
     clicca("Salva");
-    EXPECT_EQ(avvisi, QStringList(2, "Selezionare un documento!"));
+    clicca("Elimina");
+    EXPECT_EQ(avvisi, QStringList(3, "Selezionare un documento!"));
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Dati]"), 5);
     EXPECT_TRUE(harness::shownPreviews().isEmpty());
     EXPECT_TRUE(finestra->isLoaded());
     EXPECT_TRUE(seam.messages.empty());

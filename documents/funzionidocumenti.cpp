@@ -339,6 +339,19 @@ bool exist_documento(QString Numero, qint32 Proprieta, QString RagioneSociale, Q
     return esiste;
 }
 
+bool exist_documentoBYid(qint32 IDFattura)
+{
+    ErrorMode onError(OnError::Pass);
+    if (IDFattura == 0)
+        return false;
+    db::Recordset rs;
+    rs.open("SELECT IDFattura FROM [Fatture Dati] WHERE IDFattura = " + QString::number(IDFattura),
+            Connessione);
+    const bool esiste = rs.recordCount() > 0;
+    rs.close();
+    return esiste;
+}
+
 bool exist_NumeroInUscita(QString Numero, qint32 IDFatturaEsclusa)
 {
     ErrorMode onError(OnError::Pass);

@@ -93,6 +93,10 @@ bool exist_TipoDocumentoInElenco(db::Recordset &rs, const QString &TipoDocumento
 // number, only by a document of that counterparty.
 bool exist_documento(QString Numero, qint32 Proprieta, QString RagioneSociale, QString PartitaIVA);
 
+// Whether a document of that id is stored; false for 0. Errors pass to the
+// caller, so that a check that could not run never lets a write through.
+bool exist_documentoBYid(qint32 IDFattura);
+
 // Whether an outgoing document that is not a quote, other than the one of id
 // IDFatturaEsclusa (0: none), has the number, whatever its customer: outgoing
 // invoice numbers are unique. Errors pass to the caller, so that a check that

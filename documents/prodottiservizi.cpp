@@ -574,6 +574,12 @@ void ProdottiServizi::Nuovo()
 
 void ProdottiServizi::Salva()
 {
+    // A line belongs to a stored document: with none (not confirmed when the
+    // window opened, or deleted since) nothing is stored.
+    if (!exist_documentoBYid(IDDocumentoCorrente)) {
+        Avviso(QStringLiteral("Documento inesistente!"));
+        return;
+    }
     if (testo(0).trimmed().isEmpty()) {
         Avviso(QStringLiteral("Inserire una descrizione prima di salvare!"));
         return;
@@ -603,6 +609,8 @@ void ProdottiServizi::Ricerca_avanzata()
     });
     if (!esiste) {
         Avviso(QStringLiteral("Documento inesistente!"));
+        // The window holds no document now: a line saved next has none to go to.
+        IDDocumentoCorrente = 0;
         // The grid holds the lines of no document.
         onError.run([&] { AdodcProdottiServizi->setRecordSource(NessunaRiga); });
         onError.run([&] { AdodcProdottiServizi->Refresh(); });

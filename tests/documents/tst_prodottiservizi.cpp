@@ -253,6 +253,35 @@ TEST_F(FinestraProdotti, ADocumentThatDoesNotExistListsTheLinesOfNoOtherDocument
         EXPECT_EQ(righeDelDocumento(id), 1) << id;
 }
 
+TEST_F(FinestraProdotti, WithNoDocumentALineIsNotStored)
+{
+    const int prima = righeDelDocumento(10) + righeDelDocumento(12);
+    // The document asked for cannot be confirmed: the one shown before is not kept.
+    apri(10);
+    finestra->set_IDDocumentoCorrente(999);
+    EXPECT_EQ(finestra->IDDocumento(), 0);
+    clicca("Nuovo");
+    scrivi(0, "Orfana");
+    avvisi.clear();
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList{"Documento inesistente!"});
+    EXPECT_TRUE(finestra->inInserimento());
+    EXPECT_EQ(testo(0), "Orfana");
+
+    // The document deleted meanwhile by another copy of the program.
+    apri(12);
+    db.exec("DELETE FROM [Fatture Dati] WHERE IDFattura = 12");
+    scrivi(0, "Orfana");
+    avvisi.clear();
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList{"Documento inesistente!"});
+
+    EXPECT_EQ(righeDelDocumento(10) + righeDelDocumento(12), prima);
+    for (int id : {0, 999})
+        EXPECT_EQ(righeDelDocumento(id), 0) << id;
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
 struct Avanti
 {
     const char *P, *S, *Q, *A;

@@ -234,8 +234,8 @@ bool Main::get_AvvisoBackup()
 
 void Main::set_UltimoAvvisoBackup(const QDate &data)
 {
-    SharedForm::VX_ini_1().writeKey(QStringLiteral("Remind"), QStringLiteral("LastBackupWarning"),
-                                    DataBreve(data));
+    SharedForm::ScriviPreferenza(QStringLiteral("Remind"), QStringLiteral("LastBackupWarning"),
+                                 DataBreve(data));
 }
 
 QDate Main::get_UltimoAvvisoBackup()

@@ -20,6 +20,16 @@ ini::IniFile &VX_ini_1()
     return store;
 }
 
+bool ScriviPreferenza(const QString &Sezione, const QString &Chiave, const QString &Valore)
+{
+    try {
+        VX_ini_1().writeKey(Sezione, Chiave, Valore);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void Ini_DeleteKey(const QString &Sezione, const QString &Chiave)
 {
     ErrorMode onError(OnError::Pass, QStringLiteral("SharedForm"), QStringLiteral("Ini_DeleteKey"));

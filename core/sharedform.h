@@ -15,6 +15,13 @@ namespace SharedForm {
 // The program's one settings store; start-up gives it its file name.
 ini::IniFile &VX_ini_1();
 
+// Writes a value that the program keeps for itself (the direction last listed,
+// the last payment and causal, the schedule's days, the date of the backup
+// reminder). A settings file that cannot be written is no reason to stop the
+// work it goes with: the value is not kept, nothing is raised and nothing is
+// said. Answers whether it was written.
+bool ScriviPreferenza(const QString &Sezione, const QString &Chiave, const QString &Valore);
+
 // Removes a key of the settings file. Errors pass to the caller.
 void Ini_DeleteKey(const QString &Sezione, const QString &Chiave);
 

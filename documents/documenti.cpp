@@ -569,8 +569,8 @@ QString Documenti::get_ReportAssociato(const QString &TipoDocumento)
 
 void Documenti::set_LastTypeDocument(qint32 Codice)
 {
-    SharedForm::VX_ini_1().writeKey(Preferences, QStringLiteral("LastTypeDocument"),
-                                    QString::number(Codice));
+    SharedForm::ScriviPreferenza(Preferences, QStringLiteral("LastTypeDocument"),
+                                 QString::number(Codice));
 }
 
 qint32 Documenti::get_LastTypeDocument()
@@ -609,12 +609,12 @@ QString Documenti::get_LastPagamento()
 
 void Documenti::set_LastPagamento(const QString &Pagamento)
 {
-    SharedForm::VX_ini_1().writeKey(Preferences, QStringLiteral("LastPagamento"), Pagamento);
+    SharedForm::ScriviPreferenza(Preferences, QStringLiteral("LastPagamento"), Pagamento);
 }
 
 void Documenti::set_LastCausale(const QString &Causale)
 {
-    SharedForm::VX_ini_1().writeKey(Preferences, QStringLiteral("LastCausale"), Causale);
+    SharedForm::ScriviPreferenza(Preferences, QStringLiteral("LastCausale"), Causale);
 }
 
 QString Documenti::get_LastCausale()

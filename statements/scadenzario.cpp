@@ -277,7 +277,8 @@ void Scadenzario::StampaScadenzario()
 
 // Cancel or an empty answer reloads with the stored days. Any other answer
 // that is not a whole number of days within the 16-bit range is refused with
-// a notice, and the stored days stay.
+// a notice, and the stored days stay. Days that the settings file cannot
+// take are listed all the same.
 void Scadenzario::Aggiorna()
 {
     const QString D = QString::number(get_GiorniScadenzario());
@@ -297,7 +298,7 @@ void Scadenzario::Aggiorna()
     }
     Giorni = *giorni;
     if (Giorni != 0)
-        SharedForm::VX_ini_1().writeKey(Sezione, Chiave, QString::number(Giorni));
+        SharedForm::ScriviPreferenza(Sezione, Chiave, QString::number(Giorni));
     AggiornaScadenzario(false);
 }
 

@@ -466,6 +466,40 @@ TEST_F(FinestraDocumenti, NewOutgoingDocumentIsNumberedSavedAndShown)
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// The window's own preferences (direction, payment, causal) are not kept when
+// the settings file cannot be written; the documents are saved all the same.
+TEST_F(FinestraDocumenti, ASettingsFileThatCannotBeWrittenStopsNoSave)
+{
+    documenti();
+    const harness::SettingsWritesFail pieno;
+    apri();
+    EXPECT_EQ(didascalia(), "Documenti Uscita (Tutti) : 1/3");
+    clicca("Nuovo");
+    EXPECT_EQ(campo(14), "Contanti");
+    EXPECT_EQ(campo(6), "Vendita");
+    scegli(finestra->comboRagioni(), "Rossi");
+    seam.answer(kit::Answer::No);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
+    EXPECT_FALSE(finestra->inInserimento());
+    EXPECT_EQ(colonna("0004/2026", "IDContatto"), "1");
+    EXPECT_EQ(colonna("0004/2026", "Pagamento"), "Contanti");
+
+    // A stored document rewritten, and the other direction listed.
+    avvisi.clear();
+    ASSERT_EQ(campo(1), "0004/2026");
+    scrivi(8, "Bartolini");
+    seam.answer(kit::Answer::Yes);
+    clicca("Salva");
+    EXPECT_EQ(avvisi, QStringList({Salvato, "Documento aggiornato"}));
+    EXPECT_EQ(colonna("0004/2026", "Corriere"), "Bartolini");
+    clicca("Ingresso");
+    EXPECT_EQ(didascalia(), "Documenti Ingresso (Tutti) : 1/1");
+    EXPECT_EQ(impostazione("LastTypeDocument"), "");
+    EXPECT_EQ(impostazione("LastPagamento"), "");
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
 TEST_F(FinestraDocumenti, NewIncomingDocumentAddsItsSupplierAndTheSameNumberIsRefused)
 {
     documenti();

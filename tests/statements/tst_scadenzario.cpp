@@ -200,6 +200,24 @@ TEST_F(FinestraScadenzario, AggiornaAsksTheDaysAndStoresThem)
               "Scadenzario a:-3 giorni da oggi per i documenti in Ingresso");
 }
 
+// Days that the settings file cannot take are listed all the same; the stored
+// ones stay and nothing escapes to the window's caller.
+TEST_F(FinestraScadenzario, AggiornaListsTheDaysWhenTheSettingsCannotBeWritten)
+{
+    SharedForm::VX_ini_1().writeKey("SetUp", "UltimaScadenzagg", "7");
+    apri();
+    {
+        const harness::SettingsWritesFail pieno;
+        seam.type(QStringLiteral("30"));
+        clicca("Aggiorna");
+    }
+    EXPECT_EQ(numeri(), (QStringList{"IN-NULL", "IN-7", "IN-15", "IN-16"}));
+    EXPECT_EQ(finestra->windowTitle(),
+              "Scadenzario a: 30 giorni da oggi per i documenti in Ingresso");
+    EXPECT_EQ(giorniSalvati(), "7");
+    EXPECT_TRUE(avvisi.isEmpty());
+}
+
 TEST_F(FinestraScadenzario, StampaPrintsWhatTheGridHolds)
 {
     apri();

@@ -263,12 +263,52 @@ std::optional<QByteArray> load(const QString &path)
     return asUtf8(std::move(bytes));
 }
 
+// The messages are for the user, in Italian and in UTF-8.
+[[noreturn]] void fail(const QString &message)
+{
+    throw IniError(message.toStdString());
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The system's reason in Italian for the errors a write meets in practice.
+QString reason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("spazio esaurito sul disco");
+    case EDQUOT:
+        return QStringLiteral("quota del disco esaurita");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permesso negato");
+    case EROFS:
+        return QStringLiteral("il disco è di sola lettura");
+    case EIO:
+        return QStringLiteral("errore di lettura o scrittura del disco");
+    case ENOENT:
+        return QStringLiteral("la cartella non esiste");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("troppi file aperti");
+    case ENAMETOOLONG:
+        return QStringLiteral("nome troppo lungo");
+    default:
+        return QStringLiteral("errore di sistema %1 (%2)")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
 void checkFileName(const QString &path)
 {
     if (path.isEmpty())
-        throw IniError("settings file: no file name");
+        fail(QStringLiteral("Il file delle impostazioni non ha un nome"));
     if (QFileInfo(path).isDir())
-        throw IniError("settings file: " + path.toStdString() + " is a folder");
+        fail(QStringLiteral("Il file delle impostazioni %1 è una cartella").arg(shown(path)));
 }
 
 // The file's bytes for a write, whose caller has checked the name (before taking the lock).
@@ -276,14 +316,14 @@ QByteArray loadForWriting(const QString &path)
 {
     auto bytes = load(path);
     if (!bytes)
-        throw IniError("settings file: cannot read " + path.toStdString());
+        fail(QStringLiteral("Impossibile leggere il file delle impostazioni %1").arg(shown(path)));
     return std::move(*bytes);
 }
 
 [[noreturn]] void failWrite(const QString &path, const char *what, int error)
 {
-    throw IniError("settings file: cannot write " + path.toStdString() + ": " + what + ": " +
-                   std::strerror(error));
+    fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: %2 (%3)")
+             .arg(shown(path), reason(error), QString::fromUtf8(what)));
 }
 
 // Writes all bytes, through the limit a test may have set.
@@ -358,7 +398,7 @@ void save(const QString &path, const QByteArray &bytes)
     constexpr auto anyWrite =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
-        throw IniError("settings file: " + path.toStdString() + " is read-only");
+        fail(QStringLiteral("Il file delle impostazioni %1 è di sola lettura").arg(shown(path)));
     // A link is followed: the file it points to is replaced, the link stays.
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
     const QByteArray native = QFile::encodeName(target);
@@ -371,36 +411,36 @@ void save(const QString &path, const QByteArray &bytes)
         temporary = native + '.' + QFile::encodeName(temporarySuffix());
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
-            failWrite(path, "cannot create a temporary file", errno);
+            failWrite(path, "non si può creare il file temporaneo", errno);
     }
     int error = 0;
     const char *what = nullptr;
     if (existed && ::fchmod(fd, old.st_mode & 07777) != 0) {
         error = errno;
-        what = "cannot keep the file's permissions";
+        what = "non si possono mantenere i permessi del file";
     } else if (!writeAll(fd, bytes)) {
         error = errno;
-        what = "write failed";
+        what = "scrittura non riuscita";
     } else if (::fsync(fd) != 0) {
         error = errno;
-        what = "flush failed";
+        what = "salvataggio su disco non riuscito";
     } else {
         struct stat written = {};
         if (::fstat(fd, &written) != 0) {
             error = errno;
-            what = "cannot check the written file";
+            what = "non si può verificare il file scritto";
         } else if (written.st_size != bytes.size()) {
             error = ENOSPC;
-            what = "the written file is incomplete";
+            what = "il file scritto è incompleto";
         }
     }
     if (::close(fd) != 0 && !what) {
         error = errno;
-        what = "close failed";
+        what = "chiusura non riuscita";
     }
     if (!what && ::rename(temporary.constData(), native.constData()) != 0) {
         error = errno;
-        what = "rename failed";
+        what = "sostituzione del file non riuscita";
     }
     if (what) {
         ::unlink(temporary.constData());
@@ -424,10 +464,11 @@ public:
         : m_lock(path + QStringLiteral(".lock"))
     {
         if (!m_lock.tryLock(LockWaitMs)) {
-            const char *why = m_lock.error() == QLockFile::LockFailedError
-                                  ? "another program is writing it"
-                                  : "cannot create its lock file";
-            throw IniError("settings file: cannot write " + path.toStdString() + ": " + why);
+            const QString why = m_lock.error() == QLockFile::LockFailedError
+                                    ? QStringLiteral("un altro programma lo sta scrivendo")
+                                    : QStringLiteral("non si può creare il file di blocco");
+            fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: %2")
+                     .arg(shown(path), why));
         }
     }
 
@@ -444,11 +485,11 @@ bool fitsOnOneLine(const QString &text)
 void checkNames(const QString &section, const QString &key)
 {
     if (section.isEmpty() || !fitsOnOneLine(section) || section.contains(QLatin1Char(']')))
-        throw IniError("settings file: unusable section name");
+        fail(QStringLiteral("Nome di sezione non valido per il file delle impostazioni"));
     if (key.isEmpty() || !fitsOnOneLine(key) || key.contains(QLatin1Char('=')) ||
         key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) ||
         key.startsWith(QLatin1Char('#')))
-        throw IniError("settings file: unusable key name");
+        fail(QStringLiteral("Nome di chiave non valido per il file delle impostazioni"));
 }
 
 } // namespace
@@ -496,7 +537,7 @@ void IniFile::writeKey(const QString &section, const QString &key, const QString
     const QString s = trimmedName(section), k = trimmedName(key);
     checkNames(s, k);
     if (!fitsOnOneLine(value))
-        throw IniError("settings file: a value cannot hold a line break");
+        fail(QStringLiteral("Un valore del file delle impostazioni non può andare a capo"));
     checkFileName(m_fileName);
     WriteLock lock(m_fileName);
     QByteArray bytes = loadForWriting(m_fileName);

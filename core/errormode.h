@@ -45,12 +45,14 @@ public:
             statements();
             return true;
         } catch (const db::DbError &e) {
+            remember(e.description());
             if (m_mode == OnError::ReportStop || m_mode == OnError::ReportContinue)
                 GestioneErrore(m_module, m_procedure, e);
             else
                 handle(e.number(), e.source(), e.description());
         } catch (const std::exception &e) {
-            handle(db::err::Fail, db::DbError::defaultSource(), QString::fromLocal8Bit(e.what()));
+            remember(QString::fromUtf8(e.what()));
+            handle(db::err::Fail, db::DbError::defaultSource(), QString::fromUtf8(e.what()));
         }
         m_failed = true;
         return false;
@@ -58,9 +60,18 @@ public:
 
     // True once any run() of this procedure has failed.
     bool failed() const { return m_failed; }
+    // The description of the first error that a run() of this procedure met;
+    // "" while none has failed.
+    const QString &firstError() const { return m_firstError; }
     OnError mode() const { return m_mode; }
 
 private:
+    void remember(const QString &description)
+    {
+        if (!m_failed && m_firstError.isEmpty())
+            m_firstError = description;
+    }
+
     void handle(int number, const QString &source, const QString &description)
     {
         switch (m_mode) {
@@ -82,4 +93,5 @@ private:
     QString m_procedure;
     QString m_boxTitle;
     bool m_failed = false;
+    QString m_firstError;
 };

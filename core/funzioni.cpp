@@ -91,7 +91,7 @@ Margini LeggiMargini()
     return valori;
 }
 
-void ScriviMargini(const Margini &Valori)
+QString ScriviMargini(const Margini &Valori)
 {
     ErrorMode onError(OnError::Ignore, Modulo, QStringLiteral("ScriviMargini"));
     for (int i = 0; i < 4; ++i) {
@@ -100,6 +100,16 @@ void ScriviMargini(const Margini &Valori)
                            QString::number(Valori.*CampiMargini[i]));
         });
     }
+    if (onError.failed()) {
+        // Margins the file holds already are not lost.
+        const Margini salvati = LeggiMargini();
+        bool uguali = true;
+        for (qint16 Margini::*campo : CampiMargini)
+            uguali &= salvati.*campo == Valori.*campo;
+        if (uguali)
+            return QString();
+    }
+    return MotivoNonSalvato(onError);
 }
 
 RigheIntestazione LeggiIntestazione()
@@ -115,7 +125,7 @@ RigheIntestazione LeggiIntestazione()
     return righe;
 }
 
-void ScriviIntestazione(RigheIntestazione &Righe)
+QString ScriviIntestazione(RigheIntestazione &Righe)
 {
     ErrorMode onError(OnError::Ignore, Modulo, QStringLiteral("ScriviIntestazione"));
     for (int n = 1; n <= 10; ++n) {
@@ -124,6 +134,15 @@ void ScriviIntestazione(RigheIntestazione &Righe)
     }
     for (int n = 1; n <= 10; ++n)
         onError.run([&] { Ini().writeKey(SezioneDatiFattura, RigaKey(n), Righe.riga(n)); });
+    if (onError.failed()) {
+        const RigheIntestazione salvate = LeggiIntestazione();
+        bool uguali = true;
+        for (int n = 1; n <= 10; ++n)
+            uguali &= salvate.riga(n) == Righe.riga(n);
+        if (uguali)
+            return QString();
+    }
+    return MotivoNonSalvato(onError);
 }
 
 QString TestoSingolo(float Valore)
@@ -212,7 +231,7 @@ bool exist_TipoInReport(const QString &NomeReport, const QString &TipoDocumento)
     return trovato;
 }
 
-void ScriviReportInfoDefault()
+QString ScriviReportInfoDefault()
 {
     ErrorMode onError(OnError::Ignore, QStringLiteral("Configura"),
                       QStringLiteral("ScriviReportInfo"));
@@ -234,6 +253,26 @@ void ScriviReportInfoDefault()
     for (int i = 0; i < 4; ++i)
         onError.run([&] { Ini().writeKey(SezioneStampa, ChiaviMargini[i], margini[i]); });
     onError.run([&] { ScriviIVA_Default(AliquotaIVAOrdinaria); });
+    return MotivoNonSalvato(onError);
+}
+
+QString MotivoNonSalvato(const ErrorMode &onError)
+{
+    if (!onError.failed())
+        return QString();
+    const QString motivo = onError.firstError();
+    return motivo.isEmpty() ? QStringLiteral("il file delle impostazioni non può essere scritto")
+                            : motivo;
+}
+
+void AvvisoImpostazioniNonSalvate(const QStringList &Cosa, const QString &Motivo)
+{
+    if (Cosa.isEmpty() || Motivo.isEmpty())
+        return;
+    SharedForm::ShowPopUpMessage(QStringLiteral("Impostazioni non salvate (") +
+                                     Cosa.join(QStringLiteral(", ")) + QStringLiteral("): ") +
+                                     Motivo,
+                                 10, 0);
 }
 
 QString Raddoppia_Apici(const QString &Testo)

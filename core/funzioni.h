@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,13 +31,15 @@ struct RigheIntestazione
 
 // Errors ignored: a key that cannot be read leaves its margin at 0.
 Margini LeggiMargini();
-// Errors ignored.
-void ScriviMargini(const Margini &Valori);
+// Errors ignored: each margin is written. Answers why the file does not hold
+// them, in a sentence for the user; "" when it holds all four.
+QString ScriviMargini(const Margini &Valori);
 
 // Errors ignored. A line that reads as empty is one blank.
 RigheIntestazione LeggiIntestazione();
-// Errors ignored. The caller's empty lines become one blank before they are written.
-void ScriviIntestazione(RigheIntestazione &Righe);
+// Errors ignored. The caller's empty lines become one blank before they are
+// written. Answers why the file does not hold them, "" when it holds all ten.
+QString ScriviIntestazione(RigheIntestazione &Righe);
 
 // The default VAT rate in percent, [SetUp] IVA; 0 when missing or not a number.
 // Errors ignored.
@@ -68,8 +71,18 @@ bool exist_TipoInReport(const QString &NomeReport, const QString &TipoDocumento)
 // The print settings of a first start, also the settings window's "Default":
 // both layout paths under the program's "Report" folder, ",Fattura" appended to
 // the list of DocumentoDefault, margins 500, 500, 1000, 1000 and a VAT rate of 20.
-// Errors ignored: each step runs.
-void ScriviReportInfoDefault();
+// Errors ignored: each step runs. Answers why a setting could not be kept, ""
+// when all were.
+QString ScriviReportInfoDefault();
+
+class ErrorMode;
+// Why the writes of a procedure that ignores its errors did not all succeed,
+// in a sentence for the user; "" when none failed.
+QString MotivoNonSalvato(const ErrorMode &onError);
+// What the user asked to keep and the settings file could not take, said in
+// one notice for the whole action: "Impostazioni non salvate (<what>, ...): <why>".
+// Nothing is shown when the list or the reason is empty (all was kept).
+void AvvisoImpostazioniNonSalvate(const QStringList &Cosa, const QString &Motivo);
 
 // A single-precision number as the settings file and the settings window hold
 // it: the user's number format, no thousands separators, at most 7 significant

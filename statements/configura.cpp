@@ -279,13 +279,11 @@ void Configura::LeggiReportInfo()
     onError.run([&] { TextLabel20->setText(LeggiReportPath(QStringLiteral("Documento1"))); });
 }
 
-void Configura::ScriviReportInfo(bool Reset)
+QString Configura::ScriviReportInfo(bool Reset)
 {
     ErrorMode onError(OnError::Ignore, Modulo, QStringLiteral("ScriviReportInfo"));
-    if (Reset) {
-        onError.run([&] { ScriviReportInfoDefault(); });
-        return;
-    }
+    if (Reset)
+        return ScriviReportInfoDefault();
     onError.run([&] { ScriviReportPath(QStringLiteral("DocumentoDefault"), TextLabel16->text()); });
     onError.run([&] { ScriviReportPath(QStringLiteral("Documento1"), TextLabel20->text()); });
     onError.run([&] {
@@ -307,6 +305,23 @@ void Configura::ScriviReportInfo(bool Reset)
                 ScriviDocumenti1(LeggiDocumenti1() + QLatin1Char(',') + item->text());
         });
     }
+    if (onError.failed()) {
+        // What the file holds already is not lost.
+        QString elencoDefault, elenco1;
+        for (int i = 0; i < List_Documento->count(); ++i) {
+            if (!TipoDocumentoAmmesso(List_Documento->item(i)->text()))
+                continue;
+            if (List_Documento->item(i)->isSelected())
+                elencoDefault += QLatin1Char(',') + List_Documento->item(i)->text();
+            if (QListWidgetItem *item = List_Documento_1->item(i); item && item->isSelected())
+                elenco1 += QLatin1Char(',') + item->text();
+        }
+        if (LeggiReportPath(QStringLiteral("DocumentoDefault")) == TextLabel16->text() &&
+            LeggiReportPath(QStringLiteral("Documento1")) == TextLabel20->text() &&
+            LeggiDocumentiDefault() == elencoDefault && LeggiDocumenti1() == elenco1)
+            return QString();
+    }
+    return MotivoNonSalvato(onError);
 }
 
 bool Configura::get_ReportSelezionato(qint16 &Index)
@@ -389,11 +404,22 @@ void Configura::LeggiMarginiEIva()
 void Configura::Form_Unload()
 {
     ErrorMode onError(OnError::Ignore, Modulo, QStringLiteral("Form_Unload"));
+    // What the settings file could not take, and did not hold already, is
+    // said once, when all is written.
+    QStringList nonSalvate;
+    QString motivo;
+    const auto annota = [&](const QString &cosa, const QString &errore) {
+        if (errore.isEmpty())
+            return;
+        nonSalvate << cosa;
+        if (motivo.isEmpty())
+            motivo = errore;
+    };
     onError.run([&] {
         RigheIntestazione righe;
         for (const RigaIntestazione &r : Righe)
             righe.riga(r.Riga) = txtField[r.Index]->text();
-        ScriviIntestazione(righe);
+        annota(QStringLiteral("intestazione dei documenti"), ScriviIntestazione(righe));
     });
     onError.run([&] {
         Margini m = LeggiMargini();
@@ -408,16 +434,21 @@ void Configura::Form_Unload()
             else
                 rifiutato = true;
         }
-        ScriviMargini(m);
+        annota(QStringLiteral("margini di stampa"), ScriviMargini(m));
         if (rifiutato)
             Avviso(QStringLiteral("I margini di stampa devono essere compresi tra 0 e 32767: "
                                   "resta il margine salvato"));
     });
     onError.run([&] {
-        if (const std::optional<float> aliquota = ConvertiSingolo(Text2->text()))
-            ScriviIVA_Default(*aliquota);
+        if (const std::optional<float> aliquota = ConvertiSingolo(Text2->text())) {
+            ErrorMode onWriteError(OnError::Ignore);
+            onWriteError.run([&] { ScriviIVA_Default(*aliquota); });
+            if (TestoSingolo(LeggiIVA_Default()) != TestoSingolo(*aliquota))
+                annota(QStringLiteral("aliquota IVA predefinita"), MotivoNonSalvato(onWriteError));
+        }
     });
-    onError.run([&] { ScriviReportInfo(false); });
+    onError.run([&] { annota(QStringLiteral("report dei documenti"), ScriviReportInfo(false)); });
+    AvvisoImpostazioniNonSalvate(nonSalvate, motivo);
 }
 
 void Configura::Command_Default_Click()
@@ -426,7 +457,8 @@ void Configura::Command_Default_Click()
     // The boxes show the defaults just written, so that closing saves them; the
     // default layout's list gains "Fattura", as the stored list did.
     onError.run([&] {
-        ScriviReportInfo(true);
+        AvvisoImpostazioniNonSalvate({QStringLiteral("valori predefiniti")},
+                                     ScriviReportInfo(true));
         LeggiReportInfo();
         LeggiMarginiEIva();
         const QString fattura = get_NomeTipoDocumento(Fattura);

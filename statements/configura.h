@@ -36,8 +36,10 @@ public:
     // The path boxes from the settings.
     void LeggiReportInfo();
     // false: the window's layouts and type lists into the settings. true: the
-    // first-start defaults, without touching the window.
-    void ScriviReportInfo(bool Reset);
+    // first-start defaults, without touching the window. Errors ignored: each
+    // write is made; answers why the file does not hold what was written, ""
+    // when it does.
+    QString ScriviReportInfo(bool Reset);
 
     // The controls, for the tests that drive the window.
     kit::TabControl *schede() const { return SSTab_Reports; }

@@ -247,7 +247,7 @@ TEST_F(FinestraConfigura, DefaultWritesTheDefaultsAndShowsThem)
     EXPECT_EQ(ini("Stampa", "Documento1"), QStringLiteral(",Preventivo"));
     EXPECT_EQ(ini("Report_Path", "DocumentoDefault"), cartella + "FATTURA_modello_default.rpx");
     EXPECT_EQ(ini("Dati_Fattura", "Riga1"), QStringLiteral("Ditta Rossi"));
-    EXPECT_TRUE(avvisi.isEmpty());
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join("\n").toStdString();
 }
 
 TEST_F(FinestraConfigura, NegativeOrOutOfRangeMarginsAreRefused)
@@ -265,6 +265,48 @@ TEST_F(FinestraConfigura, NegativeOrOutOfRangeMarginsAreRefused)
     EXPECT_EQ(ini("Stampa", "margineInf"), QStringLiteral("0"));
     EXPECT_EQ(avvisi, QStringList{"I margini di stampa devono essere compresi tra 0 e 32767: "
                                   "resta il margine salvato"});
+}
+
+// A settings file that cannot be written: closing says once what is lost and
+// why, naming only what the window changed; "Default" says it too.
+TEST_F(FinestraConfigura, SettingsThatCannotBeWrittenAreNamedOnce)
+{
+    scriviIni("Stampa", "DocumentoDefault", ",Fattura");
+    ScriviMargini({500, 500, 1000, 1000});
+    ScriviIVA_Default(22);
+    const QString file = SharedForm::VX_ini_1().fileName();
+    QFile prima(file);
+    ASSERT_TRUE(prima.open(QIODevice::ReadOnly));
+    const QByteArray contenuto = prima.readAll();
+    prima.close();
+    const harness::SettingsWritesFail pieno;
+
+    apri();
+    chiudi(); // nothing changed: nothing lost
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join("\n").toStdString();
+
+    finestra->Show();
+    scrivi(finestra->margineSx(), "700");
+    scrivi(finestra->intestazione(7), "Ditta Rossi");
+    chiudi();
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].startsWith(
+        "Impostazioni non salvate (intestazione dei documenti, margini di stampa): "))
+        << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(file)) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains("spazio esaurito sul disco")) << avvisi[0].toStdString();
+
+    avvisi.clear();
+    finestra->Show();
+    QTest::mouseClick(finestra->pulsanteDefault(), Qt::LeftButton);
+    ASSERT_EQ(avvisi.size(), 1);
+    EXPECT_TRUE(avvisi[0].startsWith("Impostazioni non salvate (valori predefiniti): "))
+        << avvisi[0].toStdString();
+    chiudi();
+
+    QFile dopo(file);
+    ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dopo.readAll(), contenuto);
 }
 
 // The type lists are comma lists: a type stored with a comma in its name is

@@ -139,6 +139,22 @@ QString applyPattern(bool negative, QString integer, QString decimals, const Num
     return text;
 }
 
+// Whether the text is a number grouped in the region's format: an optional
+// sign, a first group of 1 to 3 digits not starting with 0, groups of exactly
+// three digits each after a group separator, then optionally the decimal
+// separator and digits.
+bool isGroupedNumber(const QString &text, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    const QString decimal = locale.decimalPoint();
+    if (group.isEmpty() || group == decimal)
+        return false;
+    const QRegularExpression grouped(
+        QStringLiteral("^[+-]?[1-9][0-9]{0,2}(?:%1[0-9]{3})+(?:%2[0-9]+)?$")
+            .arg(QRegularExpression::escape(group), QRegularExpression::escape(decimal)));
+    return grouped.match(text).hasMatch();
+}
+
 } // namespace
 
 QLocale userLocale()
@@ -323,11 +339,14 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale)
     // Amounts are typed as plain decimal text: a lone comma or point can only be
     // the decimal separator, whichever the region writes. Grouped text such as
     // "1.234,50" (how totals are shown) keeps the user's separators.
+    const QString group = locale.groupSeparator();
     const qsizetype commas = t.count(QLatin1Char(','));
     const qsizetype points = t.count(QLatin1Char('.'));
-    if (commas + points == 1)
+    // Except a well-formed grouped number in the region's format ("1.234" in
+    // Italy): thousands points that the region allows are read as such, not as
+    // a decimal separator 1000 times too small.
+    if (commas + points == 1 && !isGroupedNumber(t, locale))
         t.replace(commas == 1 ? QLatin1Char(',') : QLatin1Char('.'), decimal);
-    const QString group = locale.groupSeparator();
     QString normal;
     normal.reserve(t.size());
     bool seenDecimal = false;

@@ -44,8 +44,10 @@ QString plainSingle(float value, const QLocale &locale = userLocale());
 
 // A number typed by the user: blanks around it, a sign, a decimal separator,
 // thousands separators and an exponent are accepted. A lone "," or "." is the
-// decimal separator in every region (12,50 and 12.50 are both 12.5); a text
-// holding both reads with the locale's separators (1.234,50 in Italy). nullopt
+// decimal separator in every region (12,50 and 12.50 are both 12.5), unless the
+// text is a well-formed grouped number in the locale's format (1.234 is 1234 in
+// Italy, 1,234 in the United States); a text holding both reads with the
+// locale's separators (1.234,50 in Italy). nullopt
 // for anything else ("", "-", "abc") and for values out of the double range ("1e400").
 std::optional<double> parseNumber(const QString &text, const QLocale &locale = userLocale());
 // The number a typed text starts with, for boxes that take one ("12abc" is 12):

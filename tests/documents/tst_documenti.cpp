@@ -1206,6 +1206,8 @@ TEST_F(FinestraDocumenti, TypedAmountsAreStoredAsTypedInEveryRegion)
     };
     const Caso casi[] = {
         {QLocale(QLocale::Italian, QLocale::Italy), "19.99", "1.234,50", "10:01", 199900, 12345000},
+        // Thousands points as the Italian format allows them, and a decimal point.
+        {QLocale(QLocale::Italian, QLocale::Italy), "1.234", "12.5", "10:04", 12340000, 125000},
         {QLocale(QLocale::English, QLocale::UnitedStates), "12,50", "1,234.50", "10:02", 125000,
          12345000},
         {QLocale::c(), "12,50", "7.5", "10:03", 125000, 75000},

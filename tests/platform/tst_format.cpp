@@ -149,6 +149,32 @@ TEST(Format, LeadingNumberOfATypedText)
     EXPECT_EQ(leadingNumber(QStringLiteral("abc"), it), 0.0);
 }
 
+TEST(Format, ThousandsSeparatorsTypedInTheRegionsFormatAreGrouping)
+{
+    // Grouped only when every group after the first has exactly three digits
+    // and the first has one to three, not starting with 0.
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const struct
+    {
+        const QLocale &region;
+        const char *text;
+        double expected;
+    } table[] = {
+        {it, "1.234", 1234.0},   {it, "12.345.678", 12345678.0}, {it, "1.234,5", 1234.5},
+        {it, "-1.234", -1234.0}, {it, " 123.456 ", 123456.0},    {it, "12.5", 12.5},
+        {it, "19.99", 19.99},    {it, "0.123", 0.123},           {it, "1.2345", 1.2345},
+        {it, "1.23", 1.23},      {it, "1234.567", 1234.567},     {it, "1,234", 1.234},
+        {us, "1,234", 1234.0},   {us, "12,345,678", 12345678.0}, {us, "1,234.5", 1234.5},
+        {us, "12,5", 12.5},      {us, "0,123", 0.123},           {us, "1.234", 1.234},
+    };
+    for (const auto &c : table)
+        EXPECT_EQ(parseNumber(QString::fromLatin1(c.text), c.region), c.expected)
+            << c.text << " in " << c.region.name().toStdString();
+    // The amounts the program writes itself still read back unchanged.
+    EXPECT_EQ(parseNumber(plainNumber(1.234, it), it), 1.234);
+    EXPECT_EQ(parseNumber(plainNumber(1.234, us), us), 1.234);
+}
+
 TEST(Format, RegionlessSystemsSpeakItalian)
 {
     EXPECT_EQ(regionalLocale(QLocale::c()).language(), QLocale::Italian);

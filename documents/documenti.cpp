@@ -336,7 +336,8 @@ void Documenti::createFields()
              vbActiveContainer2);
     DTPicker_Data_Scadenza = Data("DTPicker_Data_Scadenza", "", vbActiveContainer2);
 
-    Check_InvertiSegno = new QCheckBox(vbActiveContainer2);
+    Check_InvertiSegno =
+        new QCheckBox(QStringLiteral("Inverte il valore contabile"), vbActiveContainer2);
     Check_InvertiSegno->setObjectName(QStringLiteral("Check_InvertiSegno"));
     Check_InvertiSegno->setIcon(kit::themeIcon(QStringLiteral("view-refresh")));
     Check_InvertiSegno->setToolTip(QStringLiteral(
@@ -705,6 +706,7 @@ void Documenti::AnnullaInserimento()
         return;
     setInInserimento(false);
     PulisciDocumento();
+    set_Preventivo(false);
     // No document is shown now: the instalments tab holds none either.
     VX_Container1->setDocumento(0);
 }
@@ -718,9 +720,12 @@ void Documenti::AggiungiDocumento()
     }
     setInInserimento(true);
     QString numero;
+    // A quote only when the list shows quotes, numbered among the quotes.
+    const bool preventivo = get_FiltroPreventivi();
     onError.run([&] {
         if (ProprietaDocumento == Uscita)
-            numero = FormattaNuovoNumero(Fattura);
+            numero =
+                preventivo ? FormattaNuovoNumero(Preventivo, true) : FormattaNuovoNumero(Fattura);
     });
     const kit::LoadGuard finestra(this);
     onError.run([&] { PulisciDocumento(); });
@@ -744,9 +749,10 @@ void Documenti::AggiungiDocumento()
         onError.run([&] { lblLabels[4]->setText(get_Cliente()); });
     }
     onError.run([&] {
-        if (get_FiltroPreventivi()) {
-            set_Preventivo(true);
-            txtFields[1]->setText(QStringLiteral("PR") + numero);
+        set_Preventivo(preventivo);
+        if (preventivo) {
+            // An incoming quote keeps the supplier's number: "PR" alone.
+            txtFields[1]->setText(ProprietaDocumento == Uscita ? numero : QStringLiteral("PR"));
             txtFields[4]->setText(QStringLiteral("Preventivo"));
         }
     });
@@ -758,6 +764,8 @@ void Documenti::PulisciDocumento()
     ErrorMode onError(OnError::Ignore);
     IDDocumentoMostrato = 0;
     onError.run([&] { PulisciCampi(this); });
+    // The sign belongs to the document shown, like its boxes.
+    onError.run([&] { Check_InvertiSegno->setChecked(false); });
     onError.run([&] { VX_Container1->Pulisci(); });
 }
 

@@ -159,10 +159,14 @@ void Documenti::Combo_TipoDocumenti_Click()
 {
     ErrorMode onError(OnError::Pass);
     const QString scelto = Combo_TipoDocumenti->currentText();
-    const QString proposto = FormattaNuovoNumero(get_CodiceTipoDocumento(scelto));
+    const QString proposto = FormattaNuovoNumero(get_CodiceTipoDocumento(scelto), get_Preventivo());
     const QString vecchioTipo = txtFields[4]->text();
     const QString vecchioNumero = txtFields[1]->text();
     txtFields[4]->setText(scelto);
+    // A new credit note is proposed with the inverted sign, which the user may
+    // untick; a stored document keeps the sign it has.
+    if (InInserimento)
+        Check_InvertiSegno->setChecked(get_CodiceTipoDocumento(scelto) == NotaDiCredito);
     if (InInserimento && ProprietaDocumento == Uscita && vecchioTipo != scelto &&
         vecchioNumero != proposto) {
         const kit::LoadGuard finestra(this);
@@ -249,7 +253,8 @@ void Documenti::Command2_Click()
         if (risposta != kit::Answer::Yes || !finestra.stillLoaded())
             return;
     }
-    txtFields[1]->setText(FormattaNuovoNumero(get_CodiceTipoDocumento(txtFields[4]->text())));
+    txtFields[1]->setText(
+        FormattaNuovoNumero(get_CodiceTipoDocumento(txtFields[4]->text()), get_Preventivo()));
 }
 
 void Documenti::txtFields_LostFocus(int Index)

@@ -3,6 +3,7 @@
 #include "costanti.h"
 
 #include "core/errormode.h"
+#include "core/funzioni.h"
 #include "core/globals.h"
 #include "platform/base/clock.h"
 #include "platform/db/recordset.h"
@@ -46,7 +47,30 @@ QString FormattaProgressivo(qint32 UltimoProgressivo)
     return zeri + QString::number(n) + QLatin1Char('/') + anno;
 }
 
-qint32 get_NuovoNumeroDocumento(qint32 TipoDocumento, qint16 &Anno)
+namespace {
+
+// The documents of the kind counted: quotes, or all the others. A Null
+// Preventivo is not a quote, as the save's own check reads it.
+QString CondizionePreventivo(bool Preventivi)
+{
+    return Preventivi ? QStringLiteral("Preventivo<>False")
+                      : QStringLiteral("(Preventivo=False OR Preventivo IS NULL)");
+}
+
+// Whether an outgoing document of the kind already holds the number.
+bool NumeroOccupato(const QString &Numero, bool Preventivi)
+{
+    db::Recordset rs;
+    rs.open("SELECT IDFattura FROM [Fatture Dati] WHERE [Numero] = '" + Raddoppia_Apici(Numero) +
+                "' AND [Proprietà] = '" + get_Uscita() + "' AND " +
+                CondizionePreventivo(Preventivi),
+            Connessione);
+    return rs.recordCount() > 0;
+}
+
+} // namespace
+
+qint32 get_NuovoNumeroDocumento(qint32 TipoDocumento, qint16 &Anno, bool Preventivi)
 {
     ErrorMode onError(OnError::ReportStop, "Funzioni", "Documenti.get_NuovoNumeroDocumento");
     qint32 risultato = 0;
@@ -57,11 +81,14 @@ qint32 get_NuovoNumeroDocumento(qint32 TipoDocumento, qint16 &Anno)
         // A code without a prefix (an unknown one too) counts in the plain invoices'
         // sequence: matching an empty prefix would find nothing and repeat 0001.
         const QString prefisso = get_PrefissoTipoDocumento(TipoDocumento);
+        const QString tipo = CondizionePreventivo(Preventivi);
         QString sql;
         if (prefisso.isEmpty()) {
             sql = "SELECT Max(Val((Left(Numero,4)))) AS Ultimo, Val(Right(Numero,4)) AS Anno"
                   " FROM [Fatture Dati]"
-                  " WHERE (Preventivo=False)"
+                  " WHERE (" +
+                  tipo +
+                  ")"
                   " GROUP BY Val(Right(Numero,4)), Proprietà"
                   " HAVING (Proprietà='" +
                   get_Uscita() +
@@ -70,8 +97,8 @@ qint32 get_NuovoNumeroDocumento(qint32 TipoDocumento, qint16 &Anno)
         } else {
             sql = "SELECT Max(Val((Mid(Numero,3,4)))) AS Ultimo, Val(Right(Numero,4)) AS Anno"
                   " FROM [Fatture Dati]"
-                  " WHERE (Preventivo=False AND (Left([Numero],2))='" +
-                  prefisso +
+                  " WHERE (" +
+                  tipo + " AND (Left([Numero],2))='" + prefisso +
                   "')"
                   " GROUP BY Val(Right(Numero,4)), Proprietà"
                   " HAVING (Proprietà='" +
@@ -100,14 +127,19 @@ qint32 get_NuovoNumeroDocumento(qint32 TipoDocumento, qint16 &Anno)
     return onError.failed() ? 0 : risultato;
 }
 
-QString FormattaNuovoNumero(qint32 TipoDocumento)
+QString FormattaNuovoNumero(qint32 TipoDocumento, bool Preventivi)
 {
     ErrorMode onError(OnError::Ignore);
     QString numero;
     onError.run([&] {
         qint16 anno = 0;
-        numero = get_PrefissoTipoDocumento(TipoDocumento) +
-                 FormattaProgressivo(get_NuovoNumeroDocumento(TipoDocumento, anno));
+        const QString prefisso = get_PrefissoTipoDocumento(TipoDocumento);
+        qint32 ultimo = get_NuovoNumeroDocumento(TipoDocumento, anno, Preventivi);
+        numero = prefisso + FormattaProgressivo(ultimo);
+        // The progressive is read back from four digits only, so a number of
+        // five (10000/2004) may already be taken: the save would refuse it.
+        for (int prova = 0; prova < 100 && NumeroOccupato(numero, Preventivi); ++prova)
+            numero = prefisso + FormattaProgressivo(++ultimo);
     });
     return numero;
 }

@@ -24,6 +24,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tabcontrol.h"
 #include "platform/widgets/toolbar.h"
+#include "statements/iva_fatturato.h"
 #include "tests/support/harness.h"
 #include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
@@ -634,7 +635,7 @@ TEST_F(FinestraDocumenti, QuoteModeNumbersAndTheQuoteToolEmptiesTheType)
     apri();
     clicca("Preventivi");
     clicca("Nuovo");
-    EXPECT_EQ(campo(1), "PR0004/2026");
+    EXPECT_EQ(campo(1), "PR0005/2026"); // after the stored quote PR0004/2026
     EXPECT_EQ(campo(4), "Preventivo");
     EXPECT_TRUE(tool("Preventivo")->checked());
     clicca("Preventivo");
@@ -647,6 +648,117 @@ TEST_F(FinestraDocumenti, QuoteModeNumbersAndTheQuoteToolEmptiesTheType)
     clicca("Ingresso");
     clicca("Nuovo");
     EXPECT_EQ(campo(1), "PR");
+}
+
+// A day of new documents after a credit note and a quote were shown: each new
+// one starts with the normal sign and as no quote, unless the list shows quotes
+// or its type is a credit note, and takes a number its save accepts. The
+// month's VAT then holds exactly the documents' own figures.
+TEST_F(FinestraDocumenti, NewDocumentsStartAsTheirOwnAndTheMonthsVatAddsUp)
+{
+    anagrafiche();
+    db.exec("INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) "
+            "VALUES (2, 'Nota di credito'), (3, 'Preventivo')");
+    doc(1, "0001/2026", "Uscita", 1, "2026-03-02 00:00:00", ", DirezioneContabile", ", 1");
+    doc(2, "PR0001/2026", "Uscita", 1, "2026-03-03 00:00:00", ", DirezioneContabile", ", 1");
+    db.exec("UPDATE [Fatture Dati] SET Preventivo = 1, IDTipoDocumento = 3 WHERE IDFattura = 2");
+    doc(3, "NC0001/2026", "Uscita", 2, "2026-03-10 00:00:00", ", DirezioneContabile", ", -1");
+    db.exec("UPDATE [Fatture Dati] SET IDTipoDocumento = 2 WHERE IDFattura = 3");
+    // One line of each document: base and VAT at 22 %.
+    const auto riga = [this](const QString &numero, const char *base, const char *iva) {
+        db.exec(QStringLiteral("INSERT INTO [Fatture Prestazioni] (IDFattura, PubblicosenzaIVA, "
+                               "IVA, IVA_calcolata, Prezzofinalenoiva, Prezzofinaleivato) "
+                               "SELECT IDFattura, %2, 22, %3, %2, %2 + %3 FROM [Fatture Dati] "
+                               "WHERE Numero = '%1'")
+                    .arg(numero, QString::fromLatin1(base), QString::fromLatin1(iva)));
+    };
+    riga("0001/2026", "100", "22");
+    riga("PR0001/2026", "50", "11");
+    riga("NC0001/2026", "20", "4.4");
+    apri();
+    const auto salva = [this](const QString &numero) {
+        avvisi.clear();
+        seam.answer(kit::Answer::No);
+        clicca("Salva");
+        EXPECT_EQ(avvisi, QStringList({Salvato, Salvato})) << numero.toStdString();
+        EXPECT_NE(colonna(numero, "IDFattura"), "<none>") << numero.toStdString();
+    };
+
+    // The newest document shown is the credit note.
+    ASSERT_EQ(campo(1), "NC0001/2026");
+    ASSERT_TRUE(finestra->invertiSegno()->isChecked());
+    EXPECT_FALSE(finestra->invertiSegno()->text().isEmpty());
+    clicca("Nuovo");
+    EXPECT_EQ(campo(1), "0002/2026");
+    EXPECT_FALSE(finestra->invertiSegno()->isChecked());
+    scegli(finestra->comboRagioni(), "Rossi");
+    salva("0002/2026");
+    EXPECT_EQ(colonna("0002/2026", "DirezioneContabile"), "1");
+    riga("0002/2026", "50", "11");
+
+    // A quote found by a search, then "Nuovo" on the outgoing list: an invoice.
+    seam.type(QStringLiteral("PR0001"));
+    clicca("Cerca");
+    ASSERT_EQ(campo(1), "PR0001/2026");
+    ASSERT_TRUE(tool("Preventivo")->checked());
+    clicca("Nuovo");
+    EXPECT_EQ(campo(1), "0003/2026");
+    EXPECT_EQ(campo(4), "Fattura");
+    EXPECT_FALSE(tool("Preventivo")->checked());
+    scegli(finestra->comboRagioni(), "Rossi");
+    salva("0003/2026");
+    EXPECT_EQ(colonna("0003/2026", "Preventivo"), "0");
+    riga("0003/2026", "100", "22");
+
+    // A credit note chosen by its type is inverted, another type is not; the
+    // user may untick it. "Annulla" leaves neither the sign nor the quote.
+    clicca("Nuovo");
+    scegli(finestra->comboTipi(), "Nota di credito");
+    EXPECT_TRUE(finestra->invertiSegno()->isChecked());
+    scegli(finestra->comboTipi(), "Fattura");
+    EXPECT_FALSE(finestra->invertiSegno()->isChecked());
+    seam.answer(kit::Answer::Yes);
+    scegli(finestra->comboTipi(), "Nota di credito");
+    EXPECT_EQ(campo(1), "NC0002/2026");
+    EXPECT_TRUE(finestra->invertiSegno()->isChecked());
+    scegli(finestra->comboRagioni(), "Rossi");
+    salva("NC0002/2026");
+    EXPECT_EQ(colonna("NC0002/2026", "DirezioneContabile"), "-1");
+    riga("NC0002/2026", "10", "2.2");
+    ASSERT_EQ(campo(1), "NC0002/2026");
+    ASSERT_TRUE(finestra->invertiSegno()->isChecked());
+    seam.answer(kit::Answer::Yes);
+    clicca("Nuovo");
+    clicca("Annulla");
+    EXPECT_FALSE(finestra->invertiSegno()->isChecked());
+    EXPECT_FALSE(tool("Preventivo")->checked());
+    // A stored document keeps its sign when its type changes.
+    seam.type(QStringLiteral("0003/2026"));
+    clicca("Cerca");
+    ASSERT_EQ(campo(1), "0003/2026");
+    scegli(finestra->comboTipi(), "Nota di credito");
+    EXPECT_FALSE(finestra->invertiSegno()->isChecked());
+
+    // Quotes are numbered among the quotes, each one after the last saved.
+    clicca("Preventivi");
+    for (const char *numero : {"PR0002/2026", "PR0003/2026"}) {
+        clicca("Nuovo");
+        EXPECT_EQ(campo(1), numero);
+        EXPECT_TRUE(tool("Preventivo")->checked());
+        scegli(finestra->comboRagioni(), "Rossi");
+        salva(QString::fromLatin1(numero));
+        EXPECT_EQ(colonna(QString::fromLatin1(numero), "Preventivo"), "1");
+    }
+    riga("PR0002/2026", "1000", "220");
+
+    // March: VAT owed on 0001, 0002 and 0003, less the two credit notes;
+    // the quotes owe none.
+    qz::Currency credito, debito, saldo;
+    CalcolaIVA_Periodo("#03/01/2026#", "#03/31/2026#", credito, debito, saldo);
+    EXPECT_EQ(credito, qz::Currency());
+    EXPECT_EQ(debito, qz::Currency::fromRaw(-(220000 + 110000 + 220000 - 44000 - 22000)));
+    EXPECT_EQ(saldo, debito);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(FinestraDocumenti, UpdateAsksWithTheStoredNumberAndRewritesTheLetterhead)
@@ -1147,7 +1259,7 @@ TEST_F(FinestraDocumenti, TwoCopiesOfTheProgramCannotGiveTwoInvoicesOneNumber)
     EXPECT_EQ(avvisi, QStringList({Salvato, Salvato}));
     clicca("Preventivi");
     clicca("Nuovo");
-    ASSERT_EQ(campo(1), "PR0007/2026");
+    ASSERT_EQ(campo(1), "PR0005/2026");
     finestra->campo(1)->setText("PR0004/2026"); // Rossi's quote has it
     finestra->campo(2)->setText("D'Angelo");
     avvisi.clear();

@@ -99,13 +99,30 @@ TEST_F(Numerazione, PrefixAndDirectionMatchWithoutRegardToCase)
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
-TEST_F(Numerazione, QuoteTakesTheNextInvoiceNumberWithoutUsingItUp)
+// Quotes are numbered among the quotes of their prefix, every other document
+// among the others; a Null Preventivo is no quote, as the save reads it.
+TEST_F(Numerazione, QuotesAndOtherDocumentsEachCountAmongTheirOwn)
 {
     add(fatture(1, 5, 2004));
-    const QString preventivo = QStringLiteral("PR") + FormattaNuovoNumero(0);
-    EXPECT_EQ(preventivo, "PR0006/2004");
-    add({{preventivo, "Uscita", 1}});
+    EXPECT_EQ(FormattaNuovoNumero(7, true), "PR0001/2004");
+    add({{"PR0001/2004", "Uscita", 1},
+         {"PR0002/2004", "Uscita", -1},
+         {"PR0009/2004", "Ingresso", 1}});
+    EXPECT_EQ(FormattaNuovoNumero(7, true), "PR0003/2004");
     EXPECT_EQ(FormattaNuovoNumero(0), "0006/2004");
+    EXPECT_EQ(FormattaNuovoNumero(0, true), "0001/2004");
+
+    add({{"FA0003/2004"}});
+    db.exec("INSERT INTO [Fatture Dati] (Numero, [Proprietà], Preventivo) "
+            "VALUES ('FA0004/2004', 'Uscita', NULL), ('PR0007/2004', 'Uscita', NULL)");
+    EXPECT_EQ(FormattaNuovoNumero(1), "FA0005/2004");
+    EXPECT_EQ(FormattaNuovoNumero(1, true), "FA0001/2004");
+    EXPECT_EQ(FormattaNuovoNumero(7), "PR0008/2004");
+    EXPECT_EQ(FormattaNuovoNumero(7, true), "PR0003/2004");
+    qint16 anno = 0;
+    EXPECT_EQ(get_NuovoNumeroDocumento(1, anno), 4);
+    EXPECT_EQ(get_NuovoNumeroDocumento(7, anno, true), 2);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(Numerazione, ProgressiveIsReadFromFourCharacters)
@@ -113,7 +130,8 @@ TEST_F(Numerazione, ProgressiveIsReadFromFourCharacters)
     add({{"10000/2004"}});
     EXPECT_EQ(FormattaNuovoNumero(0), "1001/2004");
     add({{"9999/2004"}});
-    EXPECT_EQ(FormattaNuovoNumero(0), "10000/2004");
+    // 10000/2004 reads back as 1000 and is taken: the next free number is proposed.
+    EXPECT_EQ(FormattaNuovoNumero(0), "10001/2004");
 }
 
 TEST_F(Numerazione, YearVariable)

@@ -190,13 +190,15 @@ QString formatCurrency(Currency value, const QString &pattern, const QLocale &lo
 {
     const NumberPattern p = parsePattern(pattern);
     const bool negative = value.raw() < 0;
-    // Work on the exact ten-thousandths; rounding to fewer places, halves away from zero.
+    // Work on the exact ten-thousandths, rounded once to the places shown, halves
+    // away from zero: 10,0049 is 10,00 (a place at a time would make it 10,005, then 10,01).
     quint64 raw = negative ? quint64(-(value.raw() + 1)) + 1 : quint64(value.raw());
     int decimals = 4;
-    while (decimals > p.decimals) {
-        const quint64 rest = raw % 10;
-        raw = raw / 10 + (rest >= 5 ? 1 : 0);
-        --decimals;
+    if (p.decimals < decimals) {
+        quint64 unit = 1;
+        for (; decimals > p.decimals; --decimals)
+            unit *= 10;
+        raw = raw / unit + (raw % unit >= unit / 2 ? 1 : 0);
     }
     QString all = QString::number(raw);
     while (all.size() < decimals + 1)

@@ -48,6 +48,41 @@ TEST(Format, CurrencyIsExact)
     EXPECT_EQ(plainCurrency(Currency(), it), "0");
 }
 
+// An amount is rounded once, from its four stored decimals to the places the
+// pattern shows, halves away from zero.
+TEST(Format, CurrencyIsRoundedOnceAroundTheHalfCent)
+{
+    struct Case
+    {
+        qint64 raw;
+        const char *pattern;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {100049, "#,###.00", "10,00"}, // 10,0049: not 10,005 then 10,01
+        {100050, "#,###.00", "10,01"}, // the half cent
+        {100051, "#,###.00", "10,01"},
+        {-100049, "#,###.00", "-10,00"}, // below zero the same, mirrored
+        {-100050, "#,###.00", "-10,01"},
+        {-132649, "#,##0.00", "-13,26"},
+        {1102949, "#,###.00", "110,29"},
+        {9999949, "#,##0.00", "999,99"},
+        {9999950, "#,##0.00", "1.000,00"},
+        {49, "#,###.00", ",00"},    // 0,0049
+        {-49, "#,##0.00", "0,00"},  // no minus sign on a zero
+        {-50, "#,##0.00", "-0,01"}, // 0,005 below zero
+        {449, "0.0", "0,0"},        // 0,0449: not 0,045 then 0,05 then 0,1
+        {125000, "0.0", "12,5"},
+        {4999, "0", "0"}, // 0,4999: not 0,5 then 1
+        {-15000, "0", "-2"},
+        {123456, "0.000", "12,346"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatCurrency(Currency::fromRaw(c.raw), QString::fromLatin1(c.pattern), it),
+                  QString::fromUtf8(c.expected))
+            << c.raw << " " << c.pattern;
+}
+
 TEST(Format, CurrencyFromDoubleRoundsTheDecimalHalfToEven)
 {
     struct Case

@@ -387,6 +387,27 @@ void run(const QString &folder, int documents)
                        sqlite3_step(st);
                        sqlite3_finalize(st);
                    }));
+        // The upgrade's read check of each VAT view at every start: its first row.
+        for (const char *view : {"IVA_Documenti_Articoli_Ingresso", "IVA_Documenti_Articoli_Uscita",
+                                 "IVA_Partita_non_ordinata"}) {
+            const QString check = QStringLiteral("SELECT TOP 1 * FROM [%1]").arg(view);
+            const QByteArray label =
+                QStringLiteral("read check, first row of %1").arg(view).toUtf8();
+            report(label.constData(), compare(
+                                          [&] {
+                                              db::Recordset rs;
+                                              rs.open(check, Connessione, db::adOpenKeyset,
+                                                      db::adLockOptimistic, db::adCmdText);
+                                              (void)rs.eof();
+                                              rs.close();
+                                          },
+                                          [&] {
+                                              sqlite3_stmt *st =
+                                                  prepareRaw(raw, translated(check).toUtf8());
+                                              sqlite3_step(st);
+                                              sqlite3_finalize(st);
+                                          }));
+        }
     }
     if (want("list")) {
         // --- The documents list ------------------------------------------------------------

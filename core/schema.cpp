@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+// Each statement is kept as the pieces it is made of, one piece a line.
+// clang-format off
 namespace Schema {
 
 QString VistaSuiDocumenti()
@@ -18,15 +20,19 @@ QString VistaSuiDocumenti()
 // The days to the due date are held within the 16-bit range, so that a
 // mistyped far year shows its days as 32767 instead of failing the whole
 // schedule (one DateDiff, bounded by SQLite's two-argument min and max). The
-// amount is the typed total, or else the document's lines with VAT, signed:
-// the documents window leaves the typed total empty on outgoing documents.
+// amount is the typed total, or else the document's lines with VAT (the
+// documents window leaves the typed total empty on outgoing documents), either
+// of them signed, a missing sign read as the normal one. Only what is paid for
+// falls due: quotes, delivery notes and contracts are left out (the invoice
+// that follows them is listed), as in the VAT and turnover statements.
 QString Scadenzario_Documenti()
 {
     return QStringList{
         QStringLiteral("CREATE VIEW Scadenzario_Documenti AS SELECT Numero, RagioneSociale, Data, Scadenza, CInt(max(-32768, min(32767, DateDiff('d',Now(),Scadenza)))) AS [GG mancanti], "),
-        QStringLiteral("IIf(TotaleFattura <> 0, TotaleFattura, IIf(DirezioneContabile Is Null, 1, DirezioneContabile) * (SELECT IIf(Sum(Prezzofinaleivato) Is Null, 0, Sum(Prezzofinaleivato)) FROM [Fatture Prestazioni] WHERE [Fatture Prestazioni].IDFattura = VistaSuiDocumenti.IDFattura)) AS TotaleFattura, "),
+        QStringLiteral("IIf(DirezioneContabile Is Null, 1, DirezioneContabile) * IIf(TotaleFattura <> 0, TotaleFattura, (SELECT IIf(Sum(Prezzofinaleivato) Is Null, 0, Sum(Prezzofinaleivato)) FROM [Fatture Prestazioni] WHERE [Fatture Prestazioni].IDFattura = VistaSuiDocumenti.IDFattura)) AS TotaleFattura, "),
         QStringLiteral("TipoDocumento, Pagamento, Posizione, Proprietà"),
         QStringLiteral(" FROM VistaSuiDocumenti"),
+        QStringLiteral(" WHERE (Preventivo <> 1 OR Preventivo Is Null) AND (TipoDocumento Is Null OR TipoDocumento NOT IN ('DDT', 'Contratto'))"),
         QStringLiteral(" ORDER BY Scadenza;")
     }.join(QString());
 }
@@ -40,13 +46,19 @@ QString VistaSullePrestazioniInFattura()
 }
 
 // The VAT views take every line that is not zero (a discount line below zero
-// lowers its side) and leave quotes out: a quote is not a taxable operation.
+// lowers its side) and leave out the documents that are not taxable
+// operations: quotes, delivery notes and contracts (the invoice that follows a
+// delivery note or a contract carries its goods). The type's name compares
+// without regard to case through the column's own NOCASE. Each line's document
+// is looked up by its key, so the first row costs the same at any size of the
+// database. The views call no function of the program: any SQLite or ODBC
+// client reads them.
 QString IVA_Documenti_Articoli_Ingresso()
 {
     return QStringList{
         QStringLiteral("CREATE VIEW IVA_Documenti_Articoli_Ingresso AS SELECT Numero, Codice, Data, PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, 'Iva a credito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in ingresso tramite documento' AS Provenienza, DirezioneContabile"),
         QStringLiteral(" FROM VistaSullePrestazioniInFattura"),
-        QStringLiteral(" WHERE (((Prezzofinaleivato)<>0) AND ((Proprietà)='Ingresso') AND (IDFattura Not In (SELECT IDFattura FROM [Fatture Dati] WHERE Preventivo = 1))) ORDER BY Data DESC;")
+        QStringLiteral(" WHERE (((Prezzofinaleivato)<>0) AND ((Proprietà)='Ingresso') AND (NOT EXISTS (SELECT IDFattura FROM [Fatture Dati] WHERE [Fatture Dati].IDFattura = VistaSullePrestazioniInFattura.IDFattura AND ([Fatture Dati].Preventivo = 1 OR [Fatture Dati].IDTipoDocumento IN (SELECT IDTipoDocumento FROM [Elenco Documenti] WHERE TipoDocumento IN ('DDT', 'Contratto')))))) ORDER BY Data DESC;")
     }.join(QString());
 }
 
@@ -55,17 +67,19 @@ QString IVA_Documenti_Articoli_Uscita()
     return QStringList{
         QStringLiteral("CREATE VIEW IVA_Documenti_Articoli_Uscita AS SELECT Numero, Codice, Data, PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, 'Iva a debito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in uscita tramite documento' AS Provenienza , DirezioneContabile"),
         QStringLiteral(" FROM VistaSullePrestazioniInFattura"),
-        QStringLiteral(" WHERE (((Prezzofinaleivato)<>0) AND ((Proprietà)='Uscita') AND (IDFattura Not In (SELECT IDFattura FROM [Fatture Dati] WHERE Preventivo = 1))) ORDER BY Data DESC;")
+        QStringLiteral(" WHERE (((Prezzofinaleivato)<>0) AND ((Proprietà)='Uscita') AND (NOT EXISTS (SELECT IDFattura FROM [Fatture Dati] WHERE [Fatture Dati].IDFattura = VistaSullePrestazioniInFattura.IDFattura AND ([Fatture Dati].Preventivo = 1 OR [Fatture Dati].IDTipoDocumento IN (SELECT IDTipoDocumento FROM [Elenco Documenti] WHERE TipoDocumento IN ('DDT', 'Contratto')))))) ORDER BY Data DESC;")
     }.join(QString());
 }
 
+// A document without a sign (older or imported data) has the normal one.
 QString IVA_Partita_non_ordinata()
 {
     return QStringList{
-        QStringLiteral("CREATE VIEW IVA_Partita_non_ordinata AS SELECT Data,IVA_Calcolata, (IVA_Calcolata* 1 * DirezioneContabile)  as IVA_Storno, Codice, Provenienza , numero, IVA , base_imponibile   , Prezzofinaleivato,Tipo_IVA_IO  , IDFattura FROM IVA_Documenti_Articoli_Ingresso"),
+        QStringLiteral("CREATE VIEW IVA_Partita_non_ordinata AS SELECT Data,IVA_Calcolata, (IVA_Calcolata* 1 * IIf(DirezioneContabile Is Null, 1, DirezioneContabile))  as IVA_Storno, Codice, Provenienza , numero, IVA , base_imponibile   , Prezzofinaleivato,Tipo_IVA_IO  , IDFattura FROM IVA_Documenti_Articoli_Ingresso"),
         QStringLiteral(" UNION ALL"),
-        QStringLiteral(" SELECT Data, IVA_Calcolata, (IVA_Calcolata * -1 * DirezioneContabile)  as IVA_Storno, Codice,  Provenienza , numero, IVA , base_imponibile , Prezzofinaleivato ,Tipo_IVA_IO , IDFattura FROM IVA_Documenti_Articoli_Uscita;")
+        QStringLiteral(" SELECT Data, IVA_Calcolata, (IVA_Calcolata * -1 * IIf(DirezioneContabile Is Null, 1, DirezioneContabile))  as IVA_Storno, Codice,  Provenienza , numero, IVA , base_imponibile , Prezzofinaleivato ,Tipo_IVA_IO , IDFattura FROM IVA_Documenti_Articoli_Uscita;")
     }.join(QString());
 }
 
 } // namespace Schema
+// clang-format on

@@ -249,10 +249,11 @@ void Fatturato1::Detail_Format()
     });
     onError.run([&] { rs.close(); });
 
+    // A document without a sign (older or imported data) has the normal one.
     qz::Currency A;
     onError.run([&] {
-        A = qz::Currency::fromRaw(N.raw() *
-                                  riga->field(QStringLiteral("DirezioneContabile")).toInt32());
+        const db::Value segno = riga->field(QStringLiteral("DirezioneContabile"));
+        A = qz::Currency::fromRaw(N.raw() * (segno.isNull() ? 1 : segno.toInt32()));
     });
     if (Direzione == Uscita)
         TotUscita += A;
@@ -520,14 +521,18 @@ void Iva_Fatturato::PreparaFatturato(const QString &Ordine)
                                qz::formatDate(d2, FormatoTitolo);
         r.label(QStringLiteral("Data_banco"))->setCaption(titolo);
         r.setCaption(titolo);
-        // As in the VAT statement: quotes are not turnover, and a document of
-        // neither direction (hand-edited data) is in neither statement.
-        r.dataControl()->setSource("SELECT * from [Fatture Dati] WHERE [Data] Between " + L1 +
-                                   " And " + L2 +
-                                   " AND ([Proprietà] = 'Ingresso' OR [Proprietà] = 'Uscita')"
-                                   " AND ([Preventivo] <> 1 OR [Preventivo] Is Null)"
-                                   " Order by " +
-                                   Ordine);
+        // As in the VAT statement: quotes, delivery notes and contracts are not
+        // turnover (the invoice that follows them is), and a document of neither
+        // direction (hand-edited data) is in neither statement.
+        r.dataControl()->setSource(
+            "SELECT * from [Fatture Dati] WHERE [Data] Between " + L1 + " And " + L2 +
+            " AND ([Proprietà] = 'Ingresso' OR [Proprietà] = 'Uscita')"
+            " AND ([Preventivo] <> 1 OR [Preventivo] Is Null)"
+            " AND NOT EXISTS (SELECT IDTipoDocumento FROM [Elenco Documenti] WHERE"
+            " [Elenco Documenti].IDTipoDocumento = [Fatture Dati].IDTipoDocumento"
+            " AND [Elenco Documenti].TipoDocumento IN ('DDT', 'Contratto'))"
+            " Order by " +
+            Ordine);
     });
 }
 

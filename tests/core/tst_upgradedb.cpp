@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -357,10 +359,107 @@ TEST_F(Upgrade, EarlierStatementViewsAreReplacedAndNothingElseChanges)
         ASSERT_EQ(sql.size(), 1) << vista.toStdString();
         EXPECT_TRUE(sql[0].contains(vista == cambiate[0] ? "32767" : "<>0")) << vista.toStdString();
     }
-    // The delivered saved queries read the new views: no quote, the discount line counted.
+    // The delivered saved queries read the new views: no quote, the discount line
+    // counted, the typed totals signed.
     EXPECT_EQ(rows(debito, {"SommaIVA"}), QStringList{"-8,8"});
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero"),
                    {"Numero", "GG mancanti", "TotaleFattura"}),
-              (QStringList{"0001/2004|0|122", "0002/2004|-4|61", "A-17|15|24,4", "A-18||12,2",
-                           "PR0004/2004|32767|1220"}));
+              (QStringList{"0001/2004|0|122", "0002/2004|-4|-61", "A-17|15|24,4", "A-18||-12,2"}));
+}
+
+// The statement views of the release before: quotes alone left out, read through
+// the list of every quote, a missing sign dropping a line from the VAT and
+// counting as normal in the schedule, a typed total unsigned. At the next start
+// the VAT statement and the schedule count sales and purchases only, each with
+// its sign, and any SQLite client still reads the VAT views.
+TEST_F(Upgrade, StatementViewsOfTheReleaseBeforeAreReplaced)
+{
+    fillDocuments();
+    db.exec(QStringLiteral(R"(
+        INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) VALUES
+            (2, 'DDT'), (3, 'CONTRATTO');
+        INSERT INTO [Fatture Dati] (IDFattura, Numero, IDTipoDocumento, IDContatto, IDCausale, Data,
+                Scadenza, [Proprietà], TotaleFattura, DirezioneContabile, Preventivo) VALUES
+            (6, 'DT0001/2004', 2, 1, 1, '2004-03-06 00:00:00', '2004-03-10 00:00:00', 'Uscita', 0, 1, 0),
+            (7, 'CO0001/2004', 3, 1, 1, '2004-03-07 00:00:00', '2004-03-11 00:00:00', 'Uscita', 0, 1, 0),
+            (8, 'PR0005/2004', 1, 1, 1, '2004-03-08 00:00:00', '2004-03-12 00:00:00', 'Uscita', 0, 1, 1),
+            (9, '0004/2004', 1, 1, 1, '2004-03-09 00:00:00', '2004-03-13 00:00:00', 'Uscita', 0, NULL, 0);
+        INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, PubblicosenzaIVA, IVA, IVA_calcolata,
+                Prezzofinalenoiva, Prezzofinaleivato) VALUES
+            (6, 'E', 100, 22, 22, 100, 122), (7, 'F', 100, 22, 22, 100, 122),
+            (8, 'G', 100, 22, 22, 100, 122), (9, 'H', 50, 22, 11, 50, 61);
+    )"));
+    UpgradeDB();
+    for (const char *vista :
+         {"Scadenzario_Documenti", "IVA_Documenti_Articoli_Uscita", "IVA_Partita_non_ordinata"})
+        Connessione.execute(QStringLiteral("DROP TABLE [%1]").arg(QLatin1String(vista)));
+    Connessione.execute(QString::fromUtf8(
+        "CREATE VIEW Scadenzario_Documenti AS SELECT Numero, RagioneSociale, Data, Scadenza, "
+        "CInt(max(-32768, min(32767, DateDiff('d',Now(),Scadenza)))) AS [GG mancanti], "
+        "IIf(TotaleFattura <> 0, TotaleFattura, IIf(DirezioneContabile Is Null, 1, "
+        "DirezioneContabile) * (SELECT IIf(Sum(Prezzofinaleivato) Is Null, 0, "
+        "Sum(Prezzofinaleivato)) FROM [Fatture Prestazioni] WHERE [Fatture Prestazioni].IDFattura "
+        "= VistaSuiDocumenti.IDFattura)) AS TotaleFattura, TipoDocumento, Pagamento, Posizione, "
+        "Proprietà FROM VistaSuiDocumenti ORDER BY Scadenza;"));
+    Connessione.execute(QString::fromUtf8(
+        "CREATE VIEW IVA_Documenti_Articoli_Uscita AS SELECT Numero, Codice, Data, "
+        "PubblicosenzaIVA AS base_imponibile, IVA, IVA_calcolata, Prezzofinaleivato, IDFattura, "
+        "'Iva a debito' AS Tipo_IVA_IO, [Proprietà]='Ingresso' AS Proprieta, 'Articolo in uscita "
+        "tramite documento' AS Provenienza , DirezioneContabile FROM "
+        "VistaSullePrestazioniInFattura WHERE (((Prezzofinaleivato)<>0) AND "
+        "((Proprietà)='Uscita') AND (IDFattura Not In (SELECT IDFattura FROM [Fatture Dati] WHERE "
+        "Preventivo = 1))) ORDER BY Data DESC;"));
+    Connessione.execute(QStringLiteral(
+        "CREATE VIEW IVA_Partita_non_ordinata AS SELECT Data,IVA_Calcolata, (IVA_Calcolata* 1 * "
+        "DirezioneContabile)  as IVA_Storno, Codice, Provenienza , numero, IVA , base_imponibile  "
+        " , Prezzofinaleivato,Tipo_IVA_IO  , IDFattura FROM IVA_Documenti_Articoli_Ingresso UNION "
+        "ALL SELECT Data, IVA_Calcolata, (IVA_Calcolata * -1 * DirezioneContabile)  as "
+        "IVA_Storno, Codice,  Provenienza , numero, IVA , base_imponibile , Prezzofinaleivato "
+        ",Tipo_IVA_IO , IDFattura FROM IVA_Documenti_Articoli_Uscita;"));
+    qz::setClockForTesting([] { return qz::naiveDateTime(QDate(2004, 3, 5), QTime(18, 30)); });
+    const QString debito = QStringLiteral(
+        "SELECT Sum(IVA_Storno) AS SommaIVA FROM IVA_Partita WHERE Tipo_IVA_IO = 'Iva a debito'");
+    const QString scadenze = QStringLiteral("SELECT * FROM [Scadenzario] ORDER BY Numero");
+    const QStringList colonne = {"Numero", "GG mancanti", "TotaleFattura"};
+    // Before: the delivery note and the contract are sales, the invoice without
+    // a sign is not.
+    ASSERT_EQ(rows(debito, {"SommaIVA"}), QStringList{"-52,8"});
+    ASSERT_EQ(rows(scadenze, colonne).size(), 8);
+
+    UpgradeDB(); // the next start
+    EXPECT_TRUE(reports.isEmpty()) << reports.value(0).toStdString();
+    // -22 + 2,2 (discount) + 11 (credit note) - 11 (no sign: normal)
+    EXPECT_EQ(rows(debito, {"SommaIVA"}), QStringList{"-19,8"});
+    EXPECT_EQ(rows(scadenze, colonne),
+              (QStringList{"0001/2004|0|122", "0002/2004|-4|-61", "0004/2004|8|61", "A-17|15|24,4",
+                           "A-18||-12,2"}));
+
+    // Another SQLite client, without the program's functions and collation.
+    sqlite3 *altro = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(db.path().toUtf8().constData(), &altro, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    const auto leggi = [altro](const char *sql) {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(altro, sql, -1, &st, nullptr) != SQLITE_OK)
+            return QStringList{QString::fromUtf8(sqlite3_errmsg(altro))};
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList riga;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                riga << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+            out << riga.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    EXPECT_EQ(leggi("SELECT Tipo_IVA_IO, round(Sum(IVA_Storno), 4) FROM IVA_Partita "
+                    "GROUP BY Tipo_IVA_IO ORDER BY Tipo_IVA_IO"),
+              (QStringList{"Iva a credito|2.2", "Iva a debito|-19.8"}));
+    EXPECT_EQ(leggi("SELECT count(*) FROM IVA_Documenti_Articoli_Ingresso"), QStringList{"2"});
+    EXPECT_EQ(leggi("SELECT group_concat(numero) FROM (SELECT numero FROM "
+                    "IVA_Documenti_Articoli_Uscita ORDER BY IDFattura, Codice)"),
+              QStringList{"0001/2004,0001/2004,0002/2004,0004/2004"});
+    sqlite3_close(altro);
 }

@@ -344,7 +344,7 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     riga(4, "E", 44, 200);
     // A quote without lines is a row worth nothing.
     documento(5, "PR0002/2026", "Uscita", {2026, 4, 12}, 2);
-    // A document without a sign adds nothing and shows zero.
+    // A document without a sign (older data) has the normal one.
     documento(7, "F-2", "Ingresso", {2026, 4, 4}, 1);
     db.exec("UPDATE [Fatture Dati] SET DirezioneContabile = NULL WHERE IDFattura = 7");
     riga(7, "G", 11, 50);
@@ -359,9 +359,9 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
         EXPECT_EQ(chiudiAnteprime(), QStringList{"Fatturato dal 1 aprile 2026 al 30 aprile 2026"});
         const QStringList t = harness::printedTexts(Fatturato1::instance().report());
         EXPECT_TRUE(t.contains("Fatturato dal 1 aprile 2026 al 30 aprile 2026"));
-        EXPECT_EQ(harness::textAfter(t, "Fatture in ingresso"), "70,50");
+        EXPECT_EQ(harness::textAfter(t, "Fatture in ingresso"), "120,50");
         EXPECT_EQ(harness::textAfter(t, "Fatture in uscita"), "1.200,00");
-        EXPECT_EQ(harness::textAfter(t, "Risultato"), "1.129,50");
+        EXPECT_EQ(harness::textAfter(t, "Risultato"), "1.079,50");
         const QStringList righe = {"Uscita",
                                    "12/04/2026",
                                    "PR0002/2026 - Cliente Due",
@@ -375,7 +375,7 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
                                    "Ingresso",
                                    "04/04/2026",
                                    "F-2 - Fornitore Uno",
-                                   ",00",
+                                   "50,00",
                                    "03/04/2026",
                                    "NC-1 - Fornitore Uno",
                                    "-30,00",
@@ -394,7 +394,7 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     EXPECT_EQ(avvisi, QStringList{"Report esportato in " + rtf});
     EXPECT_TRUE(QFile::exists(rtf));
     const QStringList t = harness::printedTexts(Fatturato1::instance().report());
-    EXPECT_EQ(harness::textAfter(t, "Risultato"), "-70,50");
+    EXPECT_EQ(harness::textAfter(t, "Risultato"), "-120,50");
 
     periodo({2026, 4, 1}, {2026, 4, 30});
     clicca("pdf");
@@ -407,7 +407,7 @@ TEST_F(FinestraIvaFatturato, TurnoverTotalsFollowTheDocumentsSign)
     const QString testo = testoPdf(pdf);
     EXPECT_LT(testo.indexOf("Ingresso"), testo.indexOf("Uscita"));
     EXPECT_TRUE(testo.contains("NC-1 - Fornitore Uno"));
-    EXPECT_TRUE(testo.contains("1.129,50"));
+    EXPECT_TRUE(testo.contains("1.079,50"));
 }
 
 TEST_F(FinestraIvaFatturato, AnExportThatCannotBeWrittenShowsTheErrorAndNoNotice)

@@ -10,6 +10,8 @@
 #include "core/globals.h"
 #include "core/sharedform.h"
 #include "core/upgradedb.h"
+#include "documents/costanti.h"
+#include "documents/funzionidocumenti_articoli.h"
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
@@ -216,7 +218,7 @@ TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
 //             F-1  10 days           typed                   =   244
 //   outgoing  NC0001/2026  3 days (Null)  -(300 + 66)        =  -366
 //             0001/2026    5 days  (1000 + 220) - (100 + 22) =  1098
-//             PR0003/2026  7 days        5000 + 1100         =  6100
+//             (PR0003/2026, a quote, falls due to no one)
 //             0002/2026    due 2206: 65.743 days, shown as 32767;  610
 TEST_F(Prospetti, ScheduleRowsAndAmounts)
 {
@@ -235,9 +237,8 @@ TEST_F(Prospetti, ScheduleRowsAndAmounts)
     } casi[] = {
         {"Documenti_in_ingresso", {"F-1|10|244"}},
         {"Tutti", {"F-2|-2|109,8", "F-1|10|244"}},
-        {"Documenti_in_uscita", {"NC0001/2026|3|-366", "0001/2026|5|1098", "PR0003/2026|7|6100"}},
-        {"Tutti",
-         {"NC0001/2026|3|-366", "0001/2026|5|1098", "PR0003/2026|7|6100", "0002/2026|32767|610"}},
+        {"Documenti_in_uscita", {"NC0001/2026|3|-366", "0001/2026|5|1098"}},
+        {"Tutti", {"NC0001/2026|3|-366", "0001/2026|5|1098", "0002/2026|32767|610"}},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.tool);
@@ -293,6 +294,186 @@ TEST_F(Prospetti, AFailingScheduleIsReported)
     harness::clickTool(finestra->toolbar(), "Documenti_in_ingresso");
     EXPECT_EQ(finestra->griglia()->caption(), "Trovati: 1");
     EXPECT_EQ(reports.size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// One month of a business, June 2026, with what real books hold besides
+// invoices: a quote, a delivery note and the deferred invoice made from it by
+// association, a contract (its type stored in small letters), credit notes
+// (sign -1), an invoice of older data without a sign (Null) and one line with
+// four decimals. Only sales and purchases count, each with its sign.
+class MeseDiGiugno : public harness::StatementTest
+{
+protected:
+    void SetUp() override
+    {
+        StatementTest::SetUp();
+        db.exec("INSERT INTO [Elenco Documenti] (IDTipoDocumento, TipoDocumento) VALUES "
+                "(2, 'DDT'), (3, 'Fattura differita'), (4, 'contratto'), "
+                "(5, 'Nota di credito'), (6, 'Preventivo')");
+        // id, number, direction, type, date in June, days to the due date from
+        // today, position, typed total, sign (0 for Null), quote; then the
+        // lines (without VAT, VAT).
+        documento(1, "0010/2026", "Uscita", 1, 3, 5, "non saldata", 0, 0, 0);
+        riga(1, "A", 100, 22);
+        riga(1, "B", 10.2949, 2.2649);
+        documento(2, "NC0002/2026", "Uscita", 5, 4, 6, "non saldata", 61, -1, 0);
+        riga(2, "C", 50, 11);
+        documento(3, "PR0011/2026", "Uscita", 6, 5, 7, "non saldata", 0, 1, 1);
+        riga(3, "D", 1000, 220);
+        documento(4, "DT0001/2026", "Uscita", 2, 6, 8, "non saldata", 0, 1, 0);
+        riga(4, "E", 300, 66);
+        documento(5, "CO0001/2026", "Uscita", 4, 7, 9, "non saldata", 0, 1, 0);
+        riga(5, "F", 400, 88);
+        documento(10, "A-201", "Ingresso", 1, 8, 12, "non saldata", 0, 1, 0);
+        riga(10, "G", 200, 44);
+        documento(11, "A-202", "Ingresso", 5, 9, 13, "parziale", 61, -1, 0);
+        riga(11, "H", 50, 11);
+        documento(12, "DDT-77", "Ingresso", 2, 10, 15, "non saldata", 0, 1, 0);
+        riga(12, "K", 100, 22);
+        documento(13, "FD-78", "Ingresso", 3, 11, 14, "non saldata", 0, 1, 0);
+        // The deferred invoice takes the delivery note's lines as the
+        // association dialog gives them.
+        EXPECT_TRUE(SostituisciArticoli("FD-78", Ingresso, "Fornitore Uno", "", {12}));
+    }
+
+    void TearDown() override
+    {
+        harness::closePreviews();
+        StatementTest::TearDown();
+        SharedForm::VX_ini_1().setFileName(QString());
+        EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    }
+
+    void documento(int id, const QString &numero, const QString &proprieta, int tipo, int giorno,
+                   int giorni, const QString &posizione, double totale, int segno, int preventivo)
+    {
+        db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (IDFattura, Numero, IDTipoDocumento, "
+                               "IDContatto, IDCausale, Data, Scadenza, [Proprietà], Posizione, "
+                               "TotaleFattura, DirezioneContabile, Preventivo) VALUES (%1, '%2', "
+                               "%3, %4, 1, '2026-06-%5 00:00:00', '%6 00:00:00', '%7', '%8', %9, "
+                               "%10, %11)")
+                    .arg(id)
+                    .arg(numero)
+                    .arg(tipo)
+                    .arg(proprieta == "Ingresso" ? 1 : 2)
+                    .arg(giorno, 2, 10, QLatin1Char('0'))
+                    .arg(Oggi.addDays(giorni).toString("yyyy-MM-dd"), proprieta, posizione)
+                    .arg(totale)
+                    .arg(segno == 0 ? QStringLiteral("NULL") : QString::number(segno))
+                    .arg(preventivo));
+    }
+    void riga(int documento, const QString &codice, double noIva, double iva)
+    {
+        db.exec(QStringLiteral("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, "
+                               "IVA_calcolata, Prezzofinalenoiva, Prezzofinaleivato) VALUES (%1, "
+                               "'%2', %3, %4, %5)")
+                    .arg(documento)
+                    .arg(codice)
+                    .arg(iva)
+                    .arg(noIva)
+                    .arg(noIva + iva));
+    }
+
+    // The texts of the statement chosen, previewed for June.
+    QStringList stampa(bool iva)
+    {
+        auto *finestra = openInNewHost<Iva_Fatturato>();
+        finestra->calendario1()->setValue(QDate(2026, 6, 1));
+        finestra->calendario2()->setValue(QDate(2026, 6, 30));
+        finestra->set_CalcolaIVA(iva);
+        finestra->set_CalcolaFatturato(!iva);
+        harness::clickTool(finestra->toolbar(), "Stampa");
+        EXPECT_EQ(harness::closePreviews().size(), 1);
+        return harness::printedTexts(iva ? Iva_1::instance().report()
+                                         : Fatturato1::instance().report());
+    }
+
+    static constexpr const char *Esclusi[] = {"PR0011/2026", "DT0001/2026", "CO0001/2026",
+                                              "DDT-77"};
+};
+
+// By hand, June:
+//   credit  A-201 44 - A-202 11 (sign -1) + FD-78 22 (the delivery note's goods, once) =  55
+//   debit  -(0010/2026 22 + 2,2649, no sign: normal) + NC0002 11 (sign -1)       = -13,2649
+//   balance 55 - 13,2649 = 41,7351: VAT to recover
+// Printed once rounded: -13,26 (not -13,27 through -13,265) and 41,74.
+TEST_F(MeseDiGiugno, VatStatementCountsSalesAndPurchasesOnce)
+{
+    qz::Currency credito, debito, saldo;
+    CalcolaIVA_Periodo("#06/01/2026#", "#06/30/2026#", credito, debito, saldo);
+    EXPECT_EQ(credito, qz::Currency::fromUnits(55));
+    EXPECT_EQ(debito, qz::Currency::fromRaw(-132649));
+    EXPECT_EQ(saldo, qz::Currency::fromRaw(417351));
+
+    const QStringList t = stampa(true);
+    EXPECT_EQ(harness::textAfter(t, "IVA a credito"), "55,00");
+    EXPECT_EQ(harness::textAfter(t, "IVA a debito"), "-13,26");
+    EXPECT_EQ(harness::textAfter(t, "Totale IVA a credito :"), "41,74");
+    EXPECT_EQ(t.count("0010/2026 - Cliente Due"), 2);
+    EXPECT_EQ(t.count("FD-78 - Fornitore Uno"), 1);
+    for (const char *escluso : Esclusi)
+        EXPECT_TRUE(t.filter(escluso).isEmpty()) << escluso;
+}
+
+// By hand, June, the lines without VAT times the sign:
+//   in   A-201 200 - A-202 50 + FD-78 100                 = 250
+//   out  0010/2026 (no sign: normal) 100 + 10,2949 - NC0002 50 =  60,2949
+//   result 60,2949 - 250 = -189,7051
+// Printed once rounded: 110,29 and 60,29 (not 110,30 and 60,30).
+TEST_F(MeseDiGiugno, TurnoverCountsSalesAndPurchasesWithTheirSign)
+{
+    const QStringList t = stampa(false);
+    EXPECT_EQ(harness::textAfter(t, "Fatture in ingresso"), "250,00");
+    EXPECT_EQ(harness::textAfter(t, "Fatture in uscita"), "60,29");
+    EXPECT_EQ(harness::textAfter(t, "Risultato"), "-189,71");
+    EXPECT_EQ(harness::textAfter(t, "0010/2026 - Cliente Due"), "110,29");
+    EXPECT_EQ(harness::textAfter(t, "NC0002/2026 - Cliente Due"), "-50,00");
+    EXPECT_EQ(harness::textAfter(t, "A-202 - Fornitore Uno"), "-50,00");
+    EXPECT_EQ(harness::textAfter(t, "FD-78 - Fornitore Uno"), "100,00");
+    for (const char *escluso : Esclusi)
+        EXPECT_TRUE(t.filter(escluso).isEmpty()) << escluso;
+}
+
+// By hand, the amounts due: the typed total, else the lines with VAT, times the sign.
+//   out  0010/2026  5 days  122 + 12,5598 (no sign: normal) = 134,5598
+//        NC0002/2026 6 days typed 61, sign -1             = -61
+//   in   A-201 12 days 244; A-202 13 days typed 61, sign -1 = -61; FD-78 14 days 122
+TEST_F(MeseDiGiugno, ScheduleListsWhatIsPaidForWithItsSign)
+{
+    auto *finestra = openInNewHost<Scadenzario>();
+    const auto righe = [finestra] {
+        QStringList out;
+        const kit::RecordsetModel *m = finestra->griglia()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->cellText(r, 0) + "|" + m->cellText(r, 4) + "|" + m->cellText(r, 5);
+        return out;
+    };
+    const struct
+    {
+        const char *tool;
+        QStringList righe;
+    } casi[] = {
+        {"Documenti_in_ingresso", {"A-201|12|244", "A-202|13|-61", "FD-78|14|122"}},
+        {"Tutti", {"A-201|12|244", "A-202|13|-61", "FD-78|14|122"}},
+        {"Documenti_in_uscita", {"0010/2026|5|134,5598", "NC0002/2026|6|-61"}},
+        {"Tutti", {"0010/2026|5|134,5598", "NC0002/2026|6|-61"}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.tool);
+        harness::clickTool(finestra->toolbar(), c.tool);
+        EXPECT_EQ(righe(), c.righe);
+    }
+    harness::clickTool(finestra->toolbar(), "Stampa");
+    EXPECT_EQ(harness::closePreviews(), QStringList{"Scadenzario"});
+    const QStringList t = harness::printedTexts(Scadenzari::instance().report());
+    EXPECT_EQ(t.mid(t.indexOf("0010/2026 - Cliente Due"), 5),
+              (QStringList{"0010/2026 - Cliente Due", "Uscita", "03/06/2026", "5", "134,56"}));
+    EXPECT_EQ(t.mid(t.indexOf("NC0002/2026 - Cliente Due"), 5),
+              (QStringList{"NC0002/2026 - Cliente Due", "Uscita", "04/06/2026", "6", "-61,00"}));
 }
 
 } // namespace

@@ -12,7 +12,8 @@ namespace db::jet {
 
 namespace {
 
-enum class Tok { Space, Word, Bracket, String, Number, Date, Punct };
+// Done: text already translated, which no later step looks into.
+enum class Tok { Space, Word, Bracket, String, Number, Date, Punct, Done };
 
 struct Token
 {
@@ -111,7 +112,8 @@ std::vector<Token> tokenize(const QString &sql)
             out.push_back({Tok::Bracket, sql.mid(start, i - start)});
         } else if (c == QLatin1Char('#')) {
             const int close = int(sql.indexOf(QLatin1Char('#'), i + 1));
-            const QString literal = close > 0 ? dateLiteral(sql.mid(i + 1, close - i - 1)) : QString();
+            const QString literal =
+                close > 0 ? dateLiteral(sql.mid(i + 1, close - i - 1)) : QString();
             if (!literal.isEmpty()) {
                 out.push_back({Tok::Date, sqlString(literal)});
                 i = close + 1;
@@ -179,8 +181,8 @@ QStringList selectListNames(const std::vector<Token> &tokens, size_t select)
         if (item.empty())
             return false;
         const size_t n = item.size();
-        if (n >= 3 && isWord(*item[n - 2], "AS")
-            && (item[n - 1]->type == Tok::Word || item[n - 1]->type == Tok::Bracket)) {
+        if (n >= 3 && isWord(*item[n - 2], "AS") &&
+            (item[n - 1]->type == Tok::Word || item[n - 1]->type == Tok::Bracket)) {
             names << unbracket(*item[n - 1]);
         } else {
             // name ( . name )*
@@ -262,6 +264,181 @@ bool mayBeText(const std::vector<Token> &tokens, const std::vector<size_t> &soli
             return true;
     }
     return isTextColumn(unbracket(tokens[solid.back()]));
+}
+
+// The value of a closed string literal, its doubled quotes made single.
+QString literalValue(const Token &t)
+{
+    return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+// Whether the operand that starts after token p stands alone before a
+// comparison: p opens a condition (WHERE, AND, OR, NOT, "("...) rather than
+// ending an operand that a tighter operator would join to the name.
+bool opensCondition(const std::vector<Token> &tokens, size_t p)
+{
+    if (p == SIZE_MAX)
+        return false;
+    const Token &t = tokens[p];
+    if (isPunct(t, '('))
+        return true;
+    for (const char *w : {"WHERE", "OR", "ON", "HAVING", "WHEN", "THEN", "ELSE"}) {
+        if (isWord(t, w))
+            return true;
+    }
+    if (isWord(t, "NOT"))
+        return opensCondition(tokens, previousSolid(tokens, p));
+    if (!isWord(t, "AND"))
+        return false;
+    // The AND of "x BETWEEN a AND b" joins no conditions.
+    int depth = 0;
+    for (size_t q = previousSolid(tokens, p); q != SIZE_MAX; q = previousSolid(tokens, q)) {
+        const Token &u = tokens[q];
+        if (isPunct(u, ')')) {
+            ++depth;
+        } else if (isPunct(u, '(')) {
+            if (depth-- == 0)
+                return true;
+        } else if (depth == 0) {
+            if (isWord(u, "BETWEEN"))
+                return false;
+            if (isWord(u, "AND") || isWord(u, "OR") || isWord(u, "WHERE") || isWord(u, "ON") ||
+                isWord(u, "HAVING") || isWord(u, "WHEN") || isWord(u, "SELECT") || isPunct(u, ','))
+                return true;
+        }
+    }
+    return true;
+}
+
+// Whether token p (or the end) ends the comparison before it: nothing that
+// binds tighter follows its right side.
+bool endsComparison(const std::vector<Token> &tokens, size_t p)
+{
+    if (p >= tokens.size())
+        return true;
+    const Token &t = tokens[p];
+    if (isPunct(t, ')') || isPunct(t, ';') || isPunct(t, ','))
+        return true;
+    for (const char *w : {"AND", "OR", "ORDER", "GROUP", "LIMIT", "HAVING", "THEN", "WHEN", "ELSE",
+                          "END", "UNION", "EXCEPT", "INTERSECT"}) {
+        if (isWord(t, w))
+            return true;
+    }
+    return false;
+}
+
+// The most letters s and k an ASCII text compared through a NOCASE index may
+// hold, and the most texts one comparison may list: each such letter doubles
+// the spellings to look up; past these the comparison keeps its usual form.
+constexpr int MaxSkLetters = 4;
+constexpr int MaxSpellings = 64;
+
+// A column with a NOCASE index, compared with ASCII text, is compared under
+// NOCASE with the spellings that give the program's collation's rows (see
+// nocaseSpellings), so that its index serves "=", "<>", IN and NOT IN.
+void useNocaseIndexes(std::vector<Token> &tokens, const TextColumnTest &hasNocaseIndex)
+{
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].type != Tok::Word && tokens[i].type != Tok::Bracket)
+            continue;
+        if (!opensCondition(tokens, previousSolid(tokens, i)))
+            continue;
+        // The name, with its qualifiers: a.b.c
+        size_t name = i;
+        for (;;) {
+            const size_t dot = nextSolid(tokens, name + 1);
+            if (dot >= tokens.size() || !isPunct(tokens[dot], '.'))
+                break;
+            const size_t part = nextSolid(tokens, dot + 1);
+            if (part >= tokens.size() ||
+                (tokens[part].type != Tok::Word && tokens[part].type != Tok::Bracket))
+                break;
+            name = part;
+        }
+        const size_t op = nextSolid(tokens, name + 1);
+        if (op >= tokens.size())
+            continue;
+        // "=", "<>" or "!=" written as one operator, or [NOT] IN.
+        const auto punctAt = [&](size_t k, char c) {
+            return k < tokens.size() && isPunct(tokens[k], c);
+        };
+        size_t opEnd = SIZE_MAX;
+        bool negated = false, list = false;
+        if (punctAt(op, '=') && !punctAt(op + 1, '=')) {
+            opEnd = op;
+        } else if ((punctAt(op, '<') && punctAt(op + 1, '>')) ||
+                   (punctAt(op, '!') && punctAt(op + 1, '='))) {
+            opEnd = op + 1;
+            negated = true;
+        } else if (isWord(tokens[op], "IN")) {
+            opEnd = op;
+            list = true;
+        } else if (isWord(tokens[op], "NOT")) {
+            const size_t in = nextSolid(tokens, op + 1);
+            if (in < tokens.size() && isWord(tokens[in], "IN")) {
+                opEnd = in;
+                negated = list = true;
+            }
+        }
+        if (opEnd == SIZE_MAX)
+            continue;
+        // The texts compared with: one literal, or a list of literals alone.
+        std::vector<size_t> literals;
+        size_t last = SIZE_MAX;
+        if (list) {
+            size_t k = nextSolid(tokens, opEnd + 1);
+            if (k >= tokens.size() || !isPunct(tokens[k], '('))
+                continue;
+            for (;;) {
+                const size_t item = nextSolid(tokens, k + 1);
+                if (item >= tokens.size() || !isClosedString(tokens[item]))
+                    break;
+                literals.push_back(item);
+                k = nextSolid(tokens, item + 1);
+                if (k >= tokens.size())
+                    break;
+                if (isPunct(tokens[k], ')')) {
+                    last = k;
+                    break;
+                }
+                if (!isPunct(tokens[k], ','))
+                    break;
+            }
+        } else {
+            const size_t item = nextSolid(tokens, opEnd + 1);
+            if (item < tokens.size() && isClosedString(tokens[item])) {
+                literals.push_back(item);
+                last = item;
+            }
+        }
+        if (last == SIZE_MAX || !endsComparison(tokens, nextSolid(tokens, last + 1)) ||
+            !hasNocaseIndex(unbracket(tokens[name])))
+            continue;
+        QStringList spellings;
+        bool ascii = true;
+        for (size_t item : literals) {
+            const QStringList s = nocaseSpellings(literalValue(tokens[item]), MaxSkLetters);
+            ascii = ascii && !s.isEmpty();
+            spellings += s;
+        }
+        if (!ascii || spellings.size() > MaxSpellings)
+            continue;
+        for (QString &s : spellings)
+            s = sqlString(s);
+        QString comparison;
+        if (spellings.size() == 1 && !list)
+            comparison = negated ? QStringLiteral("<> ") : QStringLiteral("= ");
+        else
+            comparison = negated ? QStringLiteral("NOT IN (") : QStringLiteral("IN (");
+        comparison += spellings.join(QLatin1String(", "));
+        if (spellings.size() > 1 || list)
+            comparison += QLatin1Char(')');
+        tokens[name].text += QLatin1String(" COLLATE NOCASE");
+        for (size_t k = op; k <= last; ++k)
+            tokens[k].text.clear();
+        tokens[op] = {Tok::Done, comparison};
+        i = last;
+    }
 }
 
 // Gives text comparisons, sorting and grouping the program's collation (see jetsql.h).
@@ -377,7 +554,34 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
+QStringList nocaseSpellings(const QString &value, int maxSk)
+{
+    std::vector<int> sk; // where an s or a k stands
+    for (int i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == 0 || c >= 0x80)
+            return {};
+        if (c == 's' || c == 'S' || c == 'k' || c == 'K')
+            sk.push_back(i);
+    }
+    if (int(sk.size()) > maxSk)
+        return {};
+    QStringList spellings;
+    for (unsigned mask = 0; mask < (1u << sk.size()); ++mask) {
+        QString s = value;
+        for (size_t b = 0; b < sk.size(); ++b) {
+            if (mask & (1u << b)) {
+                const bool isS = s[sk[b]].toLower() == QLatin1Char('s');
+                s[sk[b]] = QChar(isS ? 0x017F : 0x212A);
+            }
+        }
+        spellings << s;
+    }
+    return spellings;
+}
+
+Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn,
+                      const TextColumnTest &hasNocaseIndex)
 {
     std::vector<Token> tokens = tokenize(jetSql);
     Translation result;
@@ -390,8 +594,8 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
             size_t after = name < tokens.size() ? nextSolid(tokens, name + 1) : name;
             if (after < tokens.size() && isPunct(tokens[after], ';'))
                 after = nextSolid(tokens, after + 1);
-            if (name < tokens.size() && after == tokens.size()
-                && (tokens[name].type == Tok::Word || tokens[name].type == Tok::Bracket)) {
+            if (name < tokens.size() && after == tokens.size() &&
+                (tokens[name].type == Tok::Word || tokens[name].type == Tok::Bracket)) {
                 result.dropTarget = unbracket(tokens[name]);
             }
         }
@@ -433,8 +637,8 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
             if (inSet && atTarget && t.type != Tok::Space) {
                 atTarget = false;
                 const size_t dot = nextSolid(tokens, i + 1);
-                if ((t.type == Tok::Word || t.type == Tok::Bracket) && dot < tokens.size()
-                    && isPunct(tokens[dot], '.')) {
+                if ((t.type == Tok::Word || t.type == Tok::Bracket) && dot < tokens.size() &&
+                    isPunct(tokens[dot], '.')) {
                     for (size_t k = i; k <= dot; ++k)
                         tokens[k].text.clear();
                 }
@@ -458,15 +662,15 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
         const size_t kw = nextSolid(tokens, first + 1);
         const size_t name = kw < tokens.size() ? nextSolid(tokens, kw + 1) : kw;
         const size_t as = name < tokens.size() ? nextSolid(tokens, name + 1) : name;
-        if (kw < tokens.size() && isWord(tokens[kw], "VIEW") && as < tokens.size()
-            && isWord(tokens[as], "AS")) {
+        if (kw < tokens.size() && isWord(tokens[kw], "VIEW") && as < tokens.size() &&
+            isWord(tokens[as], "AS")) {
             const QStringList names = selectListNames(tokens, nextSolid(tokens, as + 1));
             if (!names.isEmpty()) {
                 QStringList quoted;
                 for (const QString &n : names)
                     quoted << quoteIdentifier(n);
-                tokens[name].text += QLatin1Char('(') + quoted.join(QLatin1String(", "))
-                                     + QLatin1Char(')');
+                tokens[name].text +=
+                    QLatin1Char('(') + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
             }
         }
     }
@@ -510,8 +714,8 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
     if (!pending.empty()) {
         // End of statement: before a trailing ";" and blanks.
         size_t end = tokens.size();
-        while (end > 0 && (tokens[end - 1].type == Tok::Space || isPunct(tokens[end - 1], ';')
-                           || tokens[end - 1].text.isEmpty()))
+        while (end > 0 && (tokens[end - 1].type == Tok::Space || isPunct(tokens[end - 1], ';') ||
+                           tokens[end - 1].text.isEmpty()))
             --end;
         while (!pending.empty()) {
             inserts.emplace_back(end, QStringLiteral(" LIMIT ") + pending.back().limit);
@@ -521,8 +725,11 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn)
 
     if (first < tokens.size() &&
         (isWord(tokens[first], "SELECT") || isWord(tokens[first], "INSERT") ||
-         isWord(tokens[first], "UPDATE") || isWord(tokens[first], "DELETE")))
+         isWord(tokens[first], "UPDATE") || isWord(tokens[first], "DELETE"))) {
+        if (hasNocaseIndex)
+            useNocaseIndexes(tokens, hasNocaseIndex);
         foldTextComparisons(tokens, isTextColumn);
+    }
 
     QString out;
     out.reserve(jetSql.size() + 16);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,12 @@ namespace db::jet {
 // isTextColumn, when given, tells whether a plain column name in such a term or
 // before IN may hold text; a name that cannot (a date, a number) is left alone,
 // so that its index still serves the sorting or the lookup.
+//
+// hasNocaseIndex, when given, tells whether a plain column name leads an index
+// ordered by NOCASE. Such a column compared with text that is all ASCII
+// ("Numero = 'FA0001/2004'", <>, IN, NOT IN) is compared under NOCASE instead,
+// with the few spellings that give the same rows as the program's collation, so
+// that the index serves the lookup (see nocaseSpellings).
 struct Translation
 {
     QString sql;
@@ -36,7 +43,16 @@ struct Translation
 };
 
 using TextColumnTest = std::function<bool(const QString &name)>;
-Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn = {});
+Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn = {},
+                      const TextColumnTest &hasNocaseIndex = {});
+
+// The texts that, compared under SQLite's NOCASE (which folds A-Z only), match
+// exactly the texts equal to `value` under the program's collation. Under the
+// program's case folding only U+017F (long s) and U+212A (Kelvin sign) fold into
+// ASCII, to "s" and "k"; so for ASCII text these are the value itself and its
+// spellings with "ſ" for some "s" and "K" for some "k". Empty when the value is
+// not ASCII (or holds a NUL), or has more than maxSk letters s and k.
+QStringList nocaseSpellings(const QString &value, int maxSk);
 
 inline constexpr char TextCollation[] = "UNICODE_NOCASE";
 

@@ -37,6 +37,8 @@ struct Handle
     // Folded names of the columns of tables and views that may hold text, as of
     // the schema version read with them (-1: not read yet).
     QSet<QString> textColumns;
+    // Folded names of the columns that lead an index ordered by NOCASE, read with them.
+    QSet<QString> nocaseIndexed;
     int textColumnsVersion = -1;
     // Opened read-only: the file, its folder or its medium cannot be written.
     bool readOnly = false;

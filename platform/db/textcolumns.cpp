@@ -1,5 +1,6 @@
 // Which column names of the open file may hold text, so that the translation
-// gives the program's text collation only where it changes a result.
+// gives the program's text collation only where it changes a result, and which
+// lead an index ordered by NOCASE, so that lookups by ASCII text can use it.
 
 #include "sqlitehandle.h"
 
@@ -48,7 +49,19 @@ void refreshTextColumns(Handle *handle)
             objects << columnText(stmt, 0);
     }
     sqlite3_finalize(stmt);
-    QSet<QString> names;
+    QSet<QString> names, indexed;
+    // The first column of each index whose order is NOCASE.
+    stmt = nullptr;
+    if (sqlite3_prepare_v2(handle->db,
+                           "SELECT x.name FROM sqlite_schema AS s, pragma_index_list(s.name) AS l, "
+                           "pragma_index_xinfo(l.name) AS x WHERE s.type = 'table' AND x.seqno = 0 "
+                           "AND x.key = 1 AND x.name IS NOT NULL AND x.coll = 'NOCASE' COLLATE "
+                           "NOCASE",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            indexed.insert(columnText(stmt, 0).toCaseFolded());
+    }
+    sqlite3_finalize(stmt);
     for (const QString &object : objects) {
         const QByteArray sql = ("PRAGMA table_info(" + jet::quoteIdentifier(object) + ")").toUtf8();
         stmt = nullptr;
@@ -61,6 +74,7 @@ void refreshTextColumns(Handle *handle)
         sqlite3_finalize(stmt);
     }
     handle->textColumns = std::move(names);
+    handle->nocaseIndexed = std::move(indexed);
     handle->textColumnsVersion = version;
 }
 
@@ -71,13 +85,23 @@ jet::Translation translate(Handle *handle, const QString &jetSql)
     // The schema cannot change while one statement is translated: it is looked
     // at once, when the first name is asked about.
     bool refreshed = false;
-    return jet::translate(jetSql, [handle, &refreshed](const QString &name) {
+    const auto refresh = [handle, &refreshed] {
         if (!refreshed) {
             refreshTextColumns(handle);
             refreshed = true;
         }
-        return handle->textColumnsVersion < 0 || handle->textColumns.contains(name.toCaseFolded());
-    });
+    };
+    return jet::translate(
+        jetSql,
+        [handle, &refresh](const QString &name) {
+            refresh();
+            return handle->textColumnsVersion < 0 ||
+                   handle->textColumns.contains(name.toCaseFolded());
+        },
+        [handle, &refresh](const QString &name) {
+            refresh();
+            return handle->nocaseIndexed.contains(name.toCaseFolded());
+        });
 }
 
 } // namespace db::detail

@@ -1,8 +1,10 @@
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/db/dberror.h"
+#include "platform/db/jetsql.h"
 #include "platform/db/keyliterals.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlitehandle.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -475,6 +477,82 @@ TEST_F(Database, TextComparesAsJetForColumnsAndFunctionResults)
                                     "RagioneSociale ORDER BY RagioneSociale"),
                      QStringLiteral("n")),
               QStringList({"2", "1", "2"}));
+}
+
+TEST_F(Database, LookupsByAsciiTextFindTheSameRowsThroughTheIndexes)
+{
+    // Long s (U+017F) and the Kelvin sign (U+212A) fold to "s" and "k".
+    addContacts({"Srl", "SRL", "ſrl", "ſRL", "srl ", "Srlè", "Kaso", "kaſo", "\u212aASO",
+                 "\u212aaſo", "kaso", "CAFFÈ", "caffè", "Caffe", ""});
+    db.exec(QStringLiteral("INSERT INTO [Elenco Contatti] (RagioneSociale) VALUES (NULL)"));
+    sqlite3 *handle = conn.handle()->db;
+    // The ids a statement in SQLite's dialect finds, run straight on the connection.
+    const auto idsOf = [&](const QString &sql) {
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr),
+                  SQLITE_OK)
+            << sql.toStdString();
+        QStringList ids;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            ids << QString::number(sqlite3_column_int(stmt, 0));
+        sqlite3_finalize(stmt);
+        return ids;
+    };
+    struct Case
+    {
+        const char *where;
+        int rows;
+    };
+    const Case cases[] = {
+        {"RagioneSociale = 'srl'", 4},
+        {"[Elenco Contatti].[RagioneSociale] = 'KASO'", 5},
+        {"RagioneSociale = 'srl '", 1},
+        {"RagioneSociale = ''", 1},
+        {"RagioneSociale <> 'SRL'", 11},
+        {"NOT RagioneSociale = 'kaso' AND IDContatto > 0", 10},
+        {"RagioneSociale IN ('SRL', 'kaso', 'caffe')", 10},
+        {"RagioneSociale NOT IN ('srl', '')", 10},
+        {"RagioneSociale = 'CAFFÈ'", 2},
+        {"RagioneSociale = 'kaſo'", 5},
+        {"RagioneSociale = 'sksks'", 0},
+    };
+    for (const Case &c : cases) {
+        const QString sql = QStringLiteral("SELECT IDContatto FROM [Elenco Contatti] WHERE ") +
+                            QString::fromUtf8(c.where) + QStringLiteral(" ORDER BY IDContatto");
+        // The program's rows, and those of every literal and name under the
+        // program's collation.
+        const QStringList ids = column(sql, QStringLiteral("IDContatto"));
+        EXPECT_EQ(ids, idsOf(db::jet::translate(sql).sql)) << c.where;
+        EXPECT_EQ(ids.size(), c.rows) << c.where;
+    }
+    // Lookups the program makes at every save are searches of an index.
+    const auto plan = [&](const QString &jetSql) {
+        const QString sql = db::detail::translate(conn.handle().get(), jetSql).sql;
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1,
+                                     &stmt, nullptr),
+                  SQLITE_OK);
+        QString steps;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            steps +=
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3))) +
+                ';';
+        sqlite3_finalize(stmt);
+        return steps;
+    };
+    const char *const lookups[][2] = {
+        {"SELECT IDFattura FROM [Fatture Dati] WHERE [Numero] = '0001/2026' AND [Proprietà] = "
+         "'Uscita' AND ([Preventivo] = 0 OR [Preventivo] IS NULL) AND IDFattura <> 0",
+         "INDEX Fatture Dati_Numero"},
+        {"SELECT * FROM [Fatture Prestazioni] WHERE Codice = 'ART-0042'",
+         "INDEX Fatture Prestazioni_Codice"},
+        {"SELECT IDcontatto FROM [Elenco Contatti] WHERE [RagioneSociale] = 'Contatto 00042 Srl'",
+         "INDEX Elenco Contatti_RagioneSociale"},
+    };
+    for (const auto &lookup : lookups) {
+        const QString steps = plan(QString::fromUtf8(lookup[0]));
+        EXPECT_TRUE(steps.contains(QLatin1String(lookup[1]))) << steps.toStdString();
+    }
 }
 
 TEST_F(Database, OtherClientsReadAndWriteTheFileAsBefore)

@@ -127,16 +127,86 @@ TEST(JetSql, LeavesAnInvalidDateLiteralForTheEngineToRefuse)
 
 TEST(JetSql, ViewsGetTheColumnNamesJetGivesThem)
 {
-    EXPECT_EQ(translate(QStringLiteral("CREATE VIEW v AS SELECT [T].Numero, u.[Città], x AS [GG mancanti], "
-                                       "(a * -1 * b)  as IVA_Storno, [Proprietà]='Ingresso' AS Proprieta "
-                                       "FROM T, u"))
+    EXPECT_EQ(translate(QStringLiteral(
+                            "CREATE VIEW v AS SELECT [T].Numero, u.[Città], x AS [GG mancanti], "
+                            "(a * -1 * b)  as IVA_Storno, [Proprietà]='Ingresso' AS Proprieta "
+                            "FROM T, u"))
                   .sql,
-              QString::fromUtf8("CREATE VIEW v(\"Numero\", \"Città\", \"GG mancanti\", \"IVA_Storno\", "
-                                "\"Proprieta\") AS SELECT [T].Numero, u.[Città], x AS [GG mancanti], "
-                                "(a * -1 * b)  as IVA_Storno, [Proprietà]='Ingresso' AS Proprieta FROM T, u"));
+              QString::fromUtf8(
+                  "CREATE VIEW v(\"Numero\", \"Città\", \"GG mancanti\", \"IVA_Storno\", "
+                  "\"Proprieta\") AS SELECT [T].Numero, u.[Città], x AS [GG mancanti], "
+                  "(a * -1 * b)  as IVA_Storno, [Proprietà]='Ingresso' AS Proprieta FROM T, u"));
     // An expression without a name, or *, leaves the naming to the engine.
     EXPECT_EQ(translate(QStringLiteral("CREATE VIEW v AS SELECT a + 1 FROM t")).sql,
               "CREATE VIEW v AS SELECT a + 1 FROM t");
     EXPECT_EQ(translate(QStringLiteral("CREATE VIEW v AS SELECT * FROM t")).sql,
               "CREATE VIEW v AS SELECT * FROM t");
+}
+
+TEST(JetSql, AsciiLookupsOnNocaseIndexedColumnsUseTheIndex)
+{
+    const auto indexed = [](const QString &name) {
+        return name == QLatin1String("Numero") || name == QLatin1String("Codice");
+    };
+    struct Case
+    {
+        const char *jet;
+        const char *sqlite;
+    };
+    // "#" stands for " COLLATE NOCASE".
+    const Case cases[] = {
+        {"SELECT IDFattura FROM [Fatture Dati] WHERE [Numero] = '0001/2026' AND [Proprietà] = "
+         "'Uscita' AND IDFattura <> 0",
+         "SELECT IDFattura FROM [Fatture Dati] WHERE [Numero]# = '0001/2026' AND [Proprietà] = "
+         "'Uscita'@ AND IDFattura <> 0"},
+        // Each s and k also matches the long s and the Kelvin sign.
+        {"SELECT * FROM t WHERE (t.Codice = 'a''sK')",
+         "SELECT * FROM t WHERE (t.Codice# IN ('a''sK', 'a''ſK', 'a''sK', 'a''ſK'))"},
+        {"SELECT * FROM t WHERE NOT Codice <> 'x' OR Numero != 'y'",
+         "SELECT * FROM t WHERE NOT Codice# <> 'x' OR Numero# <> 'y'"},
+        {"SELECT * FROM t WHERE Numero IN ('a', 'S') AND Codice NOT IN ('b') ORDER BY Numero",
+         "SELECT * FROM t WHERE Numero# IN ('a', 'S', 'ſ') AND Codice# NOT IN ('b') ORDER BY "
+         "Numero@"},
+        {"UPDATE t SET Numero = 'x', Codice = 'y' WHERE Numero = 'z'",
+         "UPDATE t SET Numero = 'x'@, Codice = 'y'@ WHERE Numero# = 'z'"},
+        {"SELECT * FROM t WHERE Numero = ''", "SELECT * FROM t WHERE Numero# = ''"},
+        // Left in the usual form: text that is not ASCII, too many s and k, a
+        // column without a NOCASE index, a name inside an expression, a right
+        // side that is more than one literal, another operator or collation.
+        {"SELECT * FROM t WHERE Numero = 'è' AND Codice = 'sksks' AND Descrizione = 'a'",
+         "SELECT * FROM t WHERE Numero = 'è'@ AND Codice = 'sksks'@ AND Descrizione = 'a'@"},
+        {"SELECT * FROM t WHERE Left(Numero, 2) = 'FA' AND x || Numero = 'a' AND Numero = 'a' "
+         "|| 'b' AND Numero = 'a' COLLATE BINARY AND Numero <= 'a' AND Numero == 'a'",
+         "SELECT * FROM t WHERE [Left](Numero, 2) = 'FA'@ AND x || Numero = 'a'@ AND Numero = "
+         "'a'@ || 'b'@ AND Numero = 'a'@ COLLATE BINARY AND Numero <= 'a'@ AND Numero == 'a'@"},
+        {"SELECT * FROM t WHERE Numero IN ('a', x) AND 'a' = Numero AND a BETWEEN 'a' AND Numero "
+         "= 'b'",
+         "SELECT * FROM t WHERE Numero@ IN ('a'@, x) AND 'a'@ = Numero AND a BETWEEN 'a'@ AND "
+         "Numero = 'b'@"},
+        {"CREATE VIEW v AS SELECT a FROM t WHERE Numero = 'x'",
+         "CREATE VIEW v(\"a\") AS SELECT a FROM t WHERE Numero = 'x'"},
+    };
+    for (const Case &c : cases) {
+        const QString expected =
+            QString::fromStdString(collated(c.sqlite)).replace("#", " COLLATE NOCASE");
+        EXPECT_EQ(translate(QString::fromUtf8(c.jet), {}, indexed).sql.toStdString(),
+                  expected.toStdString())
+            << c.jet;
+    }
+}
+
+TEST(JetSql, OnlyLongSAndKelvinSignFoldIntoAscii)
+{
+    // The NOCASE spellings of an ASCII text rest on this: no other code point
+    // outside ASCII folds into it under the program's collation.
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (QChar::toCaseFolded(cp) < 0x80)
+            EXPECT_TRUE(cp == 0x017F || cp == 0x212A) << std::hex << uint(cp);
+    }
+    EXPECT_EQ(QChar::toCaseFolded(char32_t(0x017F)), U's');
+    EXPECT_EQ(QChar::toCaseFolded(char32_t(0x212A)), U'k');
+    EXPECT_EQ(db::jet::nocaseSpellings(QStringLiteral("Sk"), 2),
+              QStringList({"Sk", "ſk", "SK", "ſK"}));
+    EXPECT_TRUE(db::jet::nocaseSpellings(QStringLiteral("sks"), 2).isEmpty());
+    EXPECT_TRUE(db::jet::nocaseSpellings(QString::fromUtf8("caffè"), 2).isEmpty());
 }

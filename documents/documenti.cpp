@@ -1050,6 +1050,11 @@ void Documenti::Command_SceltaDocumenti_Click()
     DocumentiAssociabili::Esegui(this, txtFields[1]->text(), txtFields[2]->text(),
                                  txtFields[3]->text(), &riferimento,
                                  CodiceProprieta(ProprietaDocumento));
-    if (finestra.stillLoaded())
-        txtFields[18]->setText(riferimento);
+    if (!finestra.stillLoaded())
+        return;
+    txtFields[18]->setText(riferimento);
+    // The dialog may have replaced the lines: the computed total is theirs.
+    if (IDDocumentoMostrato != 0)
+        Totale_text->setText(qz::formatCurrency(get_TotaleIvatoBYid(IDDocumentoMostrato),
+                                                QStringLiteral("#,###.00")));
 }

@@ -137,8 +137,9 @@ void DocumentiAssociabili::Command_Associa_Click()
         if (voce->isSelected())
             scelti << voce->text();
     }
+    const QString riferimento = scelti.join(QLatin1Char(','));
     if (m_Riferimento)
-        *m_Riferimento = scelti.join(QLatin1Char(','));
+        *m_Riferimento = riferimento;
     if (scelti.isEmpty()) {
         accept();
         return;
@@ -169,8 +170,11 @@ void DocumentiAssociabili::Command_Associa_Click()
             if (numero != N)
                 sorgenti << get_IDDocumento(numero, Ingresso, m_RagioneSociale, m_PartitaIVA);
         }
-        onError.run(
-            [&] { SostituisciArticoli(N, m_direzione, m_RagioneSociale, m_PartitaIVA, sorgenti); });
+        // The reference is stored with the lines it names, not left for "Salva".
+        onError.run([&] {
+            SostituisciArticoli(N, m_direzione, m_RagioneSociale, m_PartitaIVA, sorgenti,
+                                riferimento);
+        });
     }
     accept();
 }

@@ -14,7 +14,8 @@
 // and VAT number, with the ones named in the reference selected. "Associa"
 // writes the selected numbers, joined by ",", into *Riferimento and, when the
 // user confirms, replaces all lines of the document by copies of the lines of
-// the selected documents (written at once; the reference waits for "Salva").
+// the selected documents and stores the reference, both at once and together.
+// Without that confirmation the reference waits for "Salva".
 // "Annulla", Esc or closing the dialog leave *Riferimento and the lines alone.
 // The caller has checked first that the document is incoming and saved.
 

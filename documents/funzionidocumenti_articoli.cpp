@@ -4,6 +4,7 @@
 
 #include "core/errormode.h"
 #include "core/globals.h"
+#include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 
 namespace {
@@ -89,7 +90,8 @@ bool set_CopiaArticoli(qint32 IDSorgente, qint32 IDDestinazione, qint32 ModoCopi
 }
 
 bool SostituisciArticoli(const QString &Numero, qint32 Proprieta, const QString &RagioneSociale,
-                         const QString &PartitaIVA, const QList<qint32> &IDSorgenti)
+                         const QString &PartitaIVA, const QList<qint32> &IDSorgenti,
+                         const QString &Riferimento)
 {
     ErrorMode transazione(OnError::ReportStop, QStringLiteral("Documenti"),
                           QStringLiteral("SostituisciArticoli"));
@@ -100,8 +102,9 @@ bool SostituisciArticoli(const QString &Numero, qint32 Proprieta, const QString 
     if (IDDestinazione == 0)
         return false;
 
-    // Deleting the old lines and appending the copies stand or fall together:
-    // a failing copy must not leave the document without its lines.
+    // Deleting the old lines, appending the copies and naming their documents
+    // in the reference stand or fall together: a failing step must leave
+    // neither a document without its lines nor a reference to lines it lacks.
     if (!transazione.run([&] { Connessione.execute("SAVEPOINT " + PuntoDiRipristino); }))
         return false;
     bool riuscito = eliminazione.run([&] {
@@ -114,6 +117,24 @@ bool SostituisciArticoli(const QString &Numero, qint32 Proprieta, const QString 
         if (IDSorgente != 0)
             riuscito = set_CopiaArticoli(IDSorgente, IDDestinazione, 0);
     }
+    if (riuscito)
+        riuscito = transazione.run([&] {
+            db::Recordset rs;
+            rs.open("Select * FROM [Fatture Dati] WHERE IDFattura = " +
+                        QString::number(IDDestinazione),
+                    Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
+            if (rs.eof())
+                throw db::DbError(db::err::RowNotFound,
+                                  "Documento " + Numero + " non trovato: riferimento non scritto.");
+            try {
+                rs.setField(QStringLiteral("Riferimento"), Riferimento);
+                rs.update();
+            } catch (...) {
+                rs.cancelUpdate();
+                throw;
+            }
+            rs.close();
+        });
     if (riuscito)
         riuscito = transazione.run([&] { Connessione.execute("RELEASE " + PuntoDiRipristino); });
     if (!riuscito) {

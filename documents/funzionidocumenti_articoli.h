@@ -20,8 +20,10 @@ void get_Documenti(qint32 Proprieta, QVector<Documento> &DocumentiTrovati);
 bool set_CopiaArticoli(qint32 IDSorgente, qint32 IDDestinazione, qint32 ModoCopia);
 
 // Replaces all lines of the document of that number, direction and
-// counterparty by copies of the lines of the sources, in their order, as one
-// change: when a step fails, the document keeps the lines it had. Sources
-// given as 0 add nothing. Answers whether the lines were replaced.
+// counterparty by copies of the lines of the sources, in their order, and
+// stores Riferimento as the document's reference, as one change: when a step
+// fails, the document keeps the lines and the reference it had. Sources given
+// as 0 add nothing. Answers whether the change was made.
 bool SostituisciArticoli(const QString &Numero, qint32 Proprieta, const QString &RagioneSociale,
-                         const QString &PartitaIVA, const QList<qint32> &IDSorgenti);
+                         const QString &PartitaIVA, const QList<qint32> &IDSorgenti,
+                         const QString &Riferimento);

@@ -941,6 +941,40 @@ TEST_F(FinestraDocumenti, AssociatedDocumentsOnlyForSavedIncomingDocuments)
     EXPECT_TRUE(finestra->campo(1)->hasFocus());
 }
 
+// A deferred invoice of Verdi that refers to two of Verdi's DDTs and holds their lines.
+TEST_F(FinestraDocumenti, AnAssociationStoresItsReferenceWithTheLinesAndShowsTheirTotal)
+{
+    documenti();
+    doc(6, "D-1", "Ingresso", 3, "2026-03-01 00:00:00");
+    doc(7, "D-2", "Ingresso", 3, "2026-03-05 00:00:00");
+    doc(8, "F-10", "Ingresso", 3, "2026-03-10 00:00:00", ", Riferimento, PartitaIVA",
+        ", 'D-1,D-2', 'IT003'");
+    db.exec("UPDATE [Fatture Dati] SET PartitaIVA = 'IT003' WHERE IDFattura IN (6, 7)");
+    db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Descrizione, Prezzofinaleivato) "
+            "VALUES (6, 'Bancale', 403.3), (7, 'Tubi', 816.7), (8, 'Bancale', 403.3), "
+            "(8, 'Tubi', 816.7)");
+    apri();
+    clicca("Ingresso");
+    ASSERT_EQ(campo(1), "F-10");
+    EXPECT_EQ(finestra->totaleCalcolato()->text(), "1.220,00");
+
+    // Associated again with D-1 alone, and left without "Salva".
+    DocumentiAssociabili::setDriverForTesting([](DocumentiAssociabili &dialogo) {
+        for (QListWidgetItem *voce : dialogo.lista()->findItems("D-2", Qt::MatchExactly))
+            voce->setSelected(false);
+        QTest::mouseClick(dialogo.pulsanteAssocia(), Qt::LeftButton);
+    });
+    seam.answer(kit::Answer::Yes);
+    harness::clickOn(finestra->bottoneAssociati());
+    DocumentiAssociabili::setDriverForTesting({});
+    EXPECT_EQ(campo(18), "D-1");
+    EXPECT_EQ(finestra->totaleCalcolato()->text(), "403,30");
+    finestra->Unload();
+    EXPECT_EQ(colonna("F-10", "Riferimento"), "D-1");
+    EXPECT_EQ(conta("SELECT count(*) AS n FROM [Fatture Prestazioni] WHERE IDFattura = 8"), 1);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+}
+
 TEST_F(FinestraDocumenti, FailedSaveKeepsTheEntryAndAQuoteOutsideTheListIsShownAlone)
 {
     documenti();

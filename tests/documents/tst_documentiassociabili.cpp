@@ -124,6 +124,16 @@ protected:
         }
         return righe;
     }
+    // The stored reference of a document, "<null>" for Null.
+    QString riferimentoRegistrato(int IDFattura)
+    {
+        db::Recordset rs;
+        rs.open("SELECT Riferimento FROM [Fatture Dati] WHERE IDFattura = " +
+                    QString::number(IDFattura),
+                Connessione);
+        const db::Value v = rs.field("Riferimento");
+        return v.isNull() ? QStringLiteral("<null>") : v.toString();
+    }
 };
 
 TEST_F(DialogoDocumenti, ListsTheSuppliersOtherDocumentsWithTheReferenceSelected)
@@ -193,6 +203,8 @@ TEST_F(DialogoDocumenti, AnsweringNoKeepsTheLinesAndWritesTheReference)
     EXPECT_EQ(seam.messages[0].icon, kit::Icon::Question);
     EXPECT_EQ(seam.messages[0].buttons, kit::Buttons::YesNo);
     EXPECT_EQ(righe(20).size(), 2);
+    // Without new lines the stored reference waits for the document's save.
+    EXPECT_EQ(riferimentoRegistrato(20), "<null>");
 }
 
 TEST_F(DialogoDocumenti, AnsweringYesReplacesTheLinesByCopiesInListOrder)
@@ -207,6 +219,9 @@ TEST_F(DialogoDocumenti, AnsweringYesReplacesTheLinesByCopiesInListOrder)
         d.pulsanteAssocia()->click();
     });
     EXPECT_EQ(riferimento, "0002/2004,0003/2004,0007/2004");
+    // Stored with the lines, not left for the document's save.
+    EXPECT_EQ(riferimentoRegistrato(20), "0002/2004,0003/2004,0007/2004");
+    EXPECT_EQ(riferimentoRegistrato(21), "<null>");
     // Verdi's 0003/2004, not Neri's; every column as stored, Nulls included.
     EXPECT_EQ(righe(20), tre + sette);
     EXPECT_EQ(righe(21), tre);
@@ -215,24 +230,51 @@ TEST_F(DialogoDocumenti, AnsweringYesReplacesTheLinesByCopiesInListOrder)
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
-TEST_F(DialogoDocumenti, ACopyThatFailsLeavesTheLinesAsTheyWere)
+// Lines and reference are written together or not at all, whichever step fails.
+TEST_F(DialogoDocumenti, AnAssociationThatFailsMidwayLeavesTheDocumentAsItWas)
 {
-    const QStringList prima = righe(20);
-    // The second document's lines cannot be written.
-    db.exec("CREATE TRIGGER guasto BEFORE INSERT ON [Fatture Prestazioni] "
-            "WHEN NEW.Descrizione = 'Sette uno' BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
-    seam.answer(kit::Answer::Yes);
-    esegui("0003/2004,0007/2004", [](DocumentiAssociabili &d) { d.pulsanteAssocia()->click(); });
-    EXPECT_EQ(riferimento, "0003/2004,0007/2004");
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains("set_CopiaArticoli")) << reports[0].toStdString();
-    EXPECT_EQ(righe(20), prima);
+    struct Caso
+    {
+        const char *guasto;
+        const char *procedura;
+    };
+    const Caso casi[] = {
+        // The second document's lines cannot be written.
+        {"CREATE TRIGGER guasto BEFORE INSERT ON [Fatture Prestazioni] WHEN NEW.Descrizione = "
+         "'Sette uno' BEGIN SELECT RAISE(ABORT, 'disco pieno'); END",
+         "set_CopiaArticoli"},
+        // The lines are copied, the reference cannot be written.
+        {"CREATE TRIGGER guasto BEFORE UPDATE OF Riferimento ON [Fatture Dati] "
+         "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END",
+         "SostituisciArticoli"},
+    };
+    for (const Caso &c : casi) {
+        db.exec("UPDATE [Fatture Dati] SET Riferimento = '0002/2004' WHERE IDFattura = 20");
+        const QStringList prima = righe(20);
+        db.exec(c.guasto);
+        reports.clear();
+        seam.answer(kit::Answer::Yes);
+        esegui("0003/2004,0007/2004",
+               [](DocumentiAssociabili &d) { d.pulsanteAssocia()->click(); });
+        EXPECT_EQ(riferimento, "0003/2004,0007/2004") << c.procedura;
+        ASSERT_EQ(reports.size(), 1) << c.procedura;
+        EXPECT_TRUE(reports[0].contains(c.procedura)) << reports[0].toStdString();
+        EXPECT_EQ(righe(20), prima) << c.procedura;
+        EXPECT_EQ(riferimentoRegistrato(20), "0002/2004") << c.procedura;
 
-    // Once the fault is gone the same choice goes through.
-    db.exec("DROP TRIGGER guasto");
-    seam.answer(kit::Answer::Yes);
-    esegui("0003/2004,0007/2004", [](DocumentiAssociabili &d) { d.pulsanteAssocia()->click(); });
-    EXPECT_EQ(righe(20), righe(21) + righe(22));
+        // Once the fault is gone the same choice goes through.
+        db.exec("DROP TRIGGER guasto");
+        seam.answer(kit::Answer::Yes);
+        esegui("0003/2004,0007/2004",
+               [](DocumentiAssociabili &d) { d.pulsanteAssocia()->click(); });
+        EXPECT_EQ(righe(20), righe(21) + righe(22)) << c.procedura;
+        EXPECT_EQ(riferimentoRegistrato(20), "0003/2004,0007/2004") << c.procedura;
+
+        // The next case starts from the document's own two lines.
+        db.exec("DELETE FROM [Fatture Prestazioni] WHERE IDFattura = 20");
+        db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, Descrizione) VALUES "
+                "(20, 'V1', 'Vecchia 1'), (20, 'V2', 'Vecchia 2')");
+    }
 }
 
 TEST_F(DialogoDocumenti, AssociaWithNoReceivingDocumentSaysWhyAndCopiesNothing)

@@ -337,7 +337,7 @@ protected:
         documento(13, "FD-78", "Ingresso", 3, 11, 14, "non saldata", 0, 1, 0);
         // The deferred invoice takes the delivery note's lines as the
         // association dialog gives them.
-        EXPECT_TRUE(SostituisciArticoli("FD-78", Ingresso, "Fornitore Uno", "", {12}));
+        EXPECT_TRUE(SostituisciArticoli("FD-78", Ingresso, "Fornitore Uno", "", {12}, "DDT-77"));
     }
 
     void TearDown() override

@@ -306,19 +306,21 @@ QString Configura::ScriviReportInfo(bool Reset)
         });
     }
     if (onError.failed()) {
-        // What the file holds already is not lost.
-        QString elencoDefault, elenco1;
-        for (int i = 0; i < List_Documento->count(); ++i) {
-            if (!TipoDocumentoAmmesso(List_Documento->item(i)->text()))
+        // Not lost when the file holds already what the window shows: the same
+        // paths, and the same types chosen for each layout.
+        bool uguali = LeggiReportPath(QStringLiteral("DocumentoDefault")) == TextLabel16->text() &&
+                      LeggiReportPath(QStringLiteral("Documento1")) == TextLabel20->text();
+        for (int i = 0; uguali && i < List_Documento->count(); ++i) {
+            const QString tipo = List_Documento->item(i)->text();
+            if (!TipoDocumentoAmmesso(tipo))
                 continue;
-            if (List_Documento->item(i)->isSelected())
-                elencoDefault += QLatin1Char(',') + List_Documento->item(i)->text();
-            if (QListWidgetItem *item = List_Documento_1->item(i); item && item->isSelected())
-                elenco1 += QLatin1Char(',') + item->text();
+            const QListWidgetItem *item1 = List_Documento_1->item(i);
+            uguali = exist_TipoInReport(QStringLiteral("DocumentoDefault"), tipo) ==
+                         List_Documento->item(i)->isSelected() &&
+                     exist_TipoInReport(QStringLiteral("Documento1"), tipo) ==
+                         (item1 && item1->isSelected());
         }
-        if (LeggiReportPath(QStringLiteral("DocumentoDefault")) == TextLabel16->text() &&
-            LeggiReportPath(QStringLiteral("Documento1")) == TextLabel20->text() &&
-            LeggiDocumentiDefault() == elencoDefault && LeggiDocumenti1() == elenco1)
+        if (uguali)
             return QString();
     }
     return MotivoNonSalvato(onError);

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ini {
@@ -455,6 +456,19 @@ void save(const QString &path, const QByteArray &bytes)
     }
 }
 
+// Why a file cannot be created in the folder of `path`, as far as the folder
+// tells: a full disk, or no right to write there.
+int folderError(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct statvfs disk = {};
+    if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
+        return ENOSPC;
+    if (::access(folder.constData(), W_OK) != 0)
+        return errno;
+    return EIO;
+}
+
 // Serialises the read-modify-write of every process that writes the file,
 // through a lock file beside it. A lock left by a process that died is taken over.
 class WriteLock
@@ -464,11 +478,13 @@ public:
         : m_lock(path + QStringLiteral(".lock"))
     {
         if (!m_lock.tryLock(LockWaitMs)) {
-            const QString why = m_lock.error() == QLockFile::LockFailedError
-                                    ? QStringLiteral("un altro programma lo sta scrivendo")
-                                    : QStringLiteral("non si può creare il file di blocco");
-            fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: %2")
-                     .arg(shown(path), why));
+            if (m_lock.error() == QLockFile::LockFailedError)
+                fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: un "
+                                    "altro programma lo sta scrivendo")
+                         .arg(shown(path)));
+            fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: %2 (non si "
+                                "può creare il file di blocco)")
+                     .arg(shown(path), reason(folderError(path))));
         }
     }
 

@@ -4,7 +4,8 @@
 // milliseconds since the start:
 //
 //     BOX<TAB>title<TAB>text      a message box, answered with its default button
-//     DIALOGO<TAB>title           another modal dialog, cancelled
+//     DIALOGO<TAB>title           another modal dialog, cancelled (an input box
+//                                 is answered instead when the script says so)
 //     POPUP<TAB>text              a popup notice
 //     MAIN<TAB>caption            the main window is on screen
 //     AZIONE<TAB>action           an action of the script, done
@@ -15,6 +16,7 @@
 //     tool:NAME                   clicks the main window's tool NAME
 //     clic:WINDOW/BUTTON          clicks the visible button BUTTON inside WINDOW
 //     scrivi:WINDOW/FIELD=TEXT    types TEXT into the emptied field FIELD
+//     rispondi:TEXT               the next input box gets TEXT and OK
 //     copia:FROM>TO               copies a file
 //     attendi:MS                  lets the program run for MS milliseconds
 //     chiudi                      closes the main window by its close box
@@ -28,6 +30,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -39,7 +42,9 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -50,6 +55,7 @@ struct Stato
     bool mainVisto = false;
     qint64 attesaFino = 0;
     QSet<QString> popupVisti;
+    std::optional<QString> risposta; // for the next input box
     QElapsedTimer tempo;
 };
 
@@ -127,7 +133,13 @@ bool rispondiAlleFinestre()
         }
         if (auto *dialogo = qobject_cast<QDialog *>(w); dialogo && dialogo->isModal()) {
             scrivi({QStringLiteral("DIALOGO"), dialogo->windowTitle()});
-            dialogo->reject();
+            auto *domanda = qobject_cast<QInputDialog *>(dialogo);
+            if (domanda && stato().risposta) {
+                domanda->setTextValue(*std::exchange(stato().risposta, std::nullopt));
+                domanda->accept();
+            } else {
+                dialogo->reject();
+            }
             return true;
         }
         if (w->objectName() == QLatin1String("PopupNotice")) {
@@ -169,6 +181,8 @@ void esegui(const QString &azione)
                 campo->selectAll();
                 QTest::keyClicks(campo, resto.mid(uguale + 1));
             }
+    } else if (verbo == QLatin1String("rispondi")) {
+        stato().risposta = resto;
     } else if (verbo == QLatin1String("copia")) {
         const QStringList parti = resto.split(QLatin1Char('>'));
         QFile::remove(parti.value(1));

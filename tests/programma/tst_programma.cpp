@@ -7,11 +7,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -443,6 +448,93 @@ TEST_F(ProgrammaBloccato, ASaveMeetingALockWaitsOnceAndReportsOnce)
             salva = e.ms;
     EXPECT_GE(box[0].ms - salva, 4500);
     EXPECT_LE(box[0].ms - salva, 9000); // once the busy time, not once per statement
+}
+
+// The program's folder, and so its settings file, on a small disk of its own
+// that is full; the database in another folder, with room.
+class ProgrammaSuDiscoPieno : public Programma
+{
+protected:
+    void SetUp() override
+    {
+        Programma::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString dati = m_radice.filePath(QStringLiteral("dati"));
+        ASSERT_TRUE(QDir().mkpath(dati));
+        ASSERT_TRUE(QFile::rename(database, dati + QLatin1String("/Quarzel.db")));
+        database = dati + QLatin1String("/Quarzel.db");
+        origineDati(database);
+        ASSERT_TRUE(QFile::remove(cartella + QLatin1String("/quarzel")));
+        // Room for the program and 2 MB more, filled later.
+        const qint64 spazio = QFileInfo(QStringLiteral(QUARZEL_PROGRAMMA)).size() + (2 << 20);
+        m_disco = QFile::encodeName(cartella);
+        if (::mount("tmpfs", m_disco.constData(), "tmpfs", 0,
+                    QByteArray("size=" + QByteArray::number(spazio)).constData()) != 0) {
+            m_disco.clear();
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                         << "): the window tests cover the same paths through the write limit";
+        }
+        QFile::setPermissions(cartella, QFileDevice::Permissions(0x7755));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_PROGRAMMA), cartella + "/quarzel"));
+        QDir().mkpath(cartella + QLatin1String("/Report"));
+    }
+
+    void TearDown() override
+    {
+        if (!m_disco.isEmpty())
+            ::umount2(m_disco.constData(), MNT_DETACH);
+        Programma::TearDown();
+    }
+
+    // Fills the disk to the last byte.
+    void riempi()
+    {
+        QFile riempitivo(cartella + QLatin1String("/riempitivo"));
+        ASSERT_TRUE(riempitivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray blocco(4096, 'x');
+        while (riempitivo.write(blocco) == blocco.size()) {
+        }
+        while (riempitivo.write("x", 1) == 1) {
+        }
+    }
+
+    QByteArray m_disco;
+};
+
+// The schedule's days cannot be stored: the list is shown all the same and the
+// program goes on to its ordinary end, its files closed. A margin changed in
+// the settings window is said to be lost, once.
+TEST_F(ProgrammaSuDiscoPieno, TheWorkGoesOnWhenTheSettingsCannotBeWritten)
+{
+    const Esito primo = avvia({QStringLiteral("tool:Uscita")});
+    ASSERT_TRUE(primo.haMain()) << primo.racconto();
+    const QString impostazioni = cartella + QLatin1String("/quarzel.ini");
+    const QByteArray prima = impronta(impostazioni);
+    ASSERT_FALSE(prima.isEmpty());
+    riempi();
+
+    const Esito esito =
+        avvia({QStringLiteral("tool:Scadenzario"), QStringLiteral("rispondi:30"),
+               QStringLiteral("clic:Scadenzario/Aggiorna"), QStringLiteral("attendi:500"),
+               QStringLiteral("tool:Configurazione"), QStringLiteral("scrivi:Configura/Textsx=700"),
+               QStringLiteral("tool:Documenti"), QStringLiteral("attendi:500"),
+               QStringLiteral("tool:Uscita")});
+    EXPECT_TRUE(esito.terminato) << esito.racconto();
+    EXPECT_EQ(esito.codice, 0) << esito.racconto();
+    ASSERT_EQ(esito.di("DIALOGO").size(), 1u) << esito.racconto();
+    EXPECT_TRUE(esito.di("BOX").empty()) << esito.racconto();
+    EXPECT_EQ(esito.di("AZIONE").back().titolo, "tool:Uscita") << esito.racconto();
+    ASSERT_EQ(esito.di("POPUP").size(), 1u) << esito.racconto();
+    EXPECT_TRUE(esito.di("POPUP")[0].titolo.startsWith(
+        QStringLiteral("Impostazioni non salvate (margini di stampa): Impossibile scrivere il "
+                       "file delle impostazioni ") +
+        impostazioni + QStringLiteral(": spazio esaurito sul disco")))
+        << esito.racconto();
+    EXPECT_EQ(impronta(impostazioni), prima);
+    for (const char *avanzo : {"-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(database + QLatin1String(avanzo))) << avanzo;
+    EXPECT_FALSE(QFile::exists(impostazioni + QLatin1String(".lock")));
 }
 
 } // namespace

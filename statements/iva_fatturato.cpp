@@ -397,8 +397,6 @@ void Iva_Fatturato::Form_Load()
     onError.run([&] {
         ImpostaForm(this);
         const QDate oggi = qz::today();
-        FrameStart->setTitle(PrefissoInizio + qz::formatDate(oggi, FormatoFrame));
-        FrameEnd->setTitle(PrefissoFine + qz::formatDate(oggi, FormatoFrame));
         kit::Tool *periodo = ActiveBar21->tool(Banda, QStringLiteral("Periodo"));
         periodo->clear();
         for (const VocePeriodo &voce : VociPeriodo(oggi))
@@ -406,6 +404,11 @@ void Iva_Fatturato::Form_Load()
         periodo->setText(QStringLiteral("Tutto anno ") + QString::number(oggi.year()));
         Calendar1->setValue(QDate(oggi.year(), 1, 1));
         Calendar2->setValue(QDate(oggi.year(), 12, 31));
+        // The frames name the period the statements will compute. A calendar
+        // that holds its date already (the window opened before) raises no
+        // event, so they are set here and not left to the calendars.
+        MostraData(FrameStart, PrefissoInizio, Calendar1);
+        MostraData(FrameEnd, PrefissoFine, Calendar2);
     });
 }
 

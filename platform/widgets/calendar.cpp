@@ -19,6 +19,14 @@ Calendar::Calendar(QWidget *parent)
         const bool newMonth = month != m_month || newYear;
         m_year = year;
         m_month = month;
+        // A month or year chosen from the menus or the arrows takes the chosen
+        // day with it (the month's last day when it is shorter), so that the
+        // date shown selected is the calendar's value.
+        const QDate scelta = selectedDate();
+        if (scelta.isValid() && (scelta.year() != year || scelta.month() != month)) {
+            const QDate primo(year, month, 1);
+            setSelectedDate(primo.addDays(qMin(scelta.day(), primo.daysInMonth()) - 1));
+        }
         if (newMonth)
             emit NewMonth();
         if (newYear)

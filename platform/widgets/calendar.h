@@ -7,7 +7,7 @@ namespace kit {
 
 // A month calendar. Click is raised after every change of the chosen day, by
 // the user or by the code; NewMonth and NewYear when the month or the year
-// shown changes.
+// shown changes. Showing another month moves the chosen day into it.
 class Calendar : public QCalendarWidget
 {
     Q_OBJECT

@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,49 @@ TEST_F(FinestraIvaFatturato, PeriodListSetsBothCalendars)
     ASSERT_TRUE(harness::pickComboItem(finestra->toolbar(), "Periodo", "Tutto anno 2025"));
     EXPECT_EQ(inizio(), QDate(2026, 4, 1));
     EXPECT_EQ(fine(), QDate(2026, 6, 30));
+}
+
+// The frames name the period the statements compute: at every opening of the
+// window, and when a calendar's month or year is changed from its menus (the
+// chosen day moves into the month shown, as far as that month is long).
+TEST_F(FinestraIvaFatturato, CaptionsNameThePeriodComputed)
+{
+    apri();
+    const auto didascalie = [this] {
+        return QStringList{finestra->riquadroInizio()->title(), finestra->riquadroFine()->title()};
+    };
+    const QStringList annoIntero = {"Data inizio interrogazione: giovedì, 1 gennaio 2026",
+                                    "Data fine interrogazione: giovedì, 31 dicembre 2026"};
+    EXPECT_EQ(didascalie(), annoIntero);
+    // Opened again in the same run, its calendars already on the whole year.
+    finestra->Unload();
+    finestra->Show();
+    EXPECT_EQ(inizio(), QDate(2026, 1, 1));
+    EXPECT_EQ(fine(), QDate(2026, 12, 31));
+    EXPECT_EQ(didascalie(), annoIntero);
+
+    // The month menu of the end calendar: February has no 31st.
+    auto *mese = finestra->calendario2()->findChild<QToolButton *>("qt_calendar_monthbutton");
+    ASSERT_TRUE(mese && mese->menu());
+    const QList<QAction *> mesi = mese->menu()->actions();
+    ASSERT_EQ(mesi.size(), 12);
+    mesi[1]->trigger();
+    EXPECT_EQ(fine(), QDate(2026, 2, 28));
+    EXPECT_EQ(finestra->calendario2()->monthShown(), 2);
+    EXPECT_EQ(didascalie()[1], "Data fine interrogazione: sabato, 28 febbraio 2026");
+    // The next-month arrow of the start calendar, then its year box.
+    auto *avanti = finestra->calendario1()->findChild<QToolButton *>("qt_calendar_nextmonth");
+    ASSERT_TRUE(avanti);
+    avanti->click();
+    EXPECT_EQ(inizio(), QDate(2026, 2, 1));
+    EXPECT_EQ(didascalie()[0], "Data inizio interrogazione: domenica, 1 febbraio 2026");
+    finestra->calendario1()->setCurrentPage(2025, 2);
+    EXPECT_EQ(inizio(), QDate(2025, 2, 1));
+    EXPECT_EQ(didascalie()[0], "Data inizio interrogazione: sabato, 1 febbraio 2025");
+
+    // What "Stampa" computes is the period the captions name.
+    clicca("Stampa");
+    EXPECT_EQ(chiudiAnteprime(), QStringList{"Fatturato dal 1 febbraio 2025 al 28 febbraio 2026"});
 }
 
 // One month per case; each document line's VAT enters the ledger signed by

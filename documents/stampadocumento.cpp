@@ -13,6 +13,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reporterror.h"
 #include "platform/report/reportpreview.h"
+#include "platform/report/section.h"
 
 #include <QDir>
 
@@ -279,6 +280,27 @@ void set_IntestazioneReportIngresso(const Documento &Doc)
     });
 }
 
+// The total printed at the end of the report: the typed total, or where it
+// is 0 the lines' total with VAT, as the schedule counts the document. The
+// report footer's fields bound to TotaleFattura then sum Prezzofinaleivato.
+void ImpostaTotaleStampato(report::Report &r, const Documento &Doc)
+{
+    const bool daRighe = Doc.TotaleFattura == qz::Currency();
+    report::Section *piede = r.section(report::SectionType::ReportFooter);
+    if (!piede)
+        return;
+    for (const std::unique_ptr<report::Control> &c : piede->controls()) {
+        if (c->type() != report::ControlType::Field)
+            continue;
+        auto *campo = static_cast<report::Field *>(c.get());
+        if (daRighe && campo->summary() == report::Summary::None &&
+            campo->dataField().compare(QLatin1String("TotaleFattura"), Qt::CaseInsensitive) == 0) {
+            campo->setDataField(QStringLiteral("Prezzofinaleivato"));
+            campo->setSummary(report::Summary::Sum);
+        }
+    }
+}
+
 // The report of the document's type; a type in no list is printed as an invoice.
 QString ReportDelTipo(const QString &TipoDocumento)
 {
@@ -414,6 +436,7 @@ void StampaDocumento(qint32 IDFattura, QWidget *parent)
                                        QStringLiteral("Source"), sorgente);
         });
         set_IntestazioneReport(*doc);
+        onError.run([&] { ImpostaTotaleStampato(CustomReport(), *doc); });
         onError.run([&] { report::showPreview(CustomReport(), parent); });
         return;
     }
@@ -427,6 +450,13 @@ void StampaDocumento(qint32 IDFattura, QWidget *parent)
     });
     // The header is formatted when the preview runs the report: fill it first.
     set_IntestazioneReportIngresso(*doc);
+    onError.run([&] {
+        // The layout is kept between previews: its total starts as the typed one.
+        report::Field *totale = FattureInputReport().field(QStringLiteral("Field11"));
+        totale->setDataField(QStringLiteral("TotaleFattura"));
+        totale->setSummary(report::Summary::None);
+        ImpostaTotaleStampato(FattureInputReport(), *doc);
+    });
     onError.run([&] { report::showPreview(FattureInputReport(), parent); });
 }
 
@@ -451,6 +481,7 @@ void EsportaDocumento(qint32 IDFattura, const QString &Formato, QWidget *parent)
         r.setProperty(QStringLiteral("Detail"), QStringLiteral("DAODataControl1"),
                       QStringLiteral("Source"), SorgenteRighe + QString::number(doc->IDFattura));
         set_IntestazioneReport(*doc);
+        ImpostaTotaleStampato(r, *doc);
         r.run();
 
         const QString cartella = qz::appDir() + QStringLiteral("/Export");

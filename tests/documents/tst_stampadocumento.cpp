@@ -306,6 +306,52 @@ TEST_F(StampaDocumentoTest, IncomingDocumentIsPreviewedThroughTheProgramsLayout)
     EXPECT_EQ(Caption(r, rh, "RIF"), QStringLiteral("Riferimento: "));
 }
 
+// The text printed right after a label of that text, "" when there is none.
+QString DopoEtichetta(const report::Report &r, const QString &etichetta)
+{
+    const QStringList testi = harness::printedTexts(r);
+    const qsizetype i = testi.lastIndexOf(etichetta);
+    return i >= 0 && i + 1 < testi.size() ? testi.at(i + 1) : QString();
+}
+
+// Where no total was typed, the printout's total is that of the lines with VAT.
+TEST_F(StampaDocumentoTest, ATotalLeftAtZeroPrintsTheLinesTotalWithVat)
+{
+    db.exec("INSERT INTO [Fatture Dati] (IDFattura, Numero, [Proprietà], IDContatto, "
+            "IDTipoDocumento, IDCausale, Data, TotaleFattura) VALUES (5, 'F-200', 'Ingresso', 2, "
+            "1, 1, '2004-02-12 00:00:00', 0)");
+    db.exec("INSERT INTO [Fatture Prestazioni] (IDFattura, Descrizione, PubblicosenzaIVA, IVA, "
+            "IVA_calcolata, Prezzofinalenoiva, Prezzofinaleivato) VALUES "
+            "(5, 'Consulenza', 200, 22, 44, 200, 244)");
+    report::Report &ingresso = FattureInputReport();
+    StampaDocumento(5, nullptr);
+    EXPECT_EQ(DopoEtichetta(ingresso, "Totale Imponibile"), "200,00");
+    EXPECT_EQ(DopoEtichetta(ingresso, "Totale IVA"), "44,00");
+    EXPECT_EQ(DopoEtichetta(ingresso, "Totale"), "244,00");
+    // The layout is kept: the next document's typed total is printed as typed.
+    StampaDocumento(3, nullptr);
+    EXPECT_EQ(DopoEtichetta(ingresso, "Totale"), "61,00");
+
+    // A user's layout that prints the typed total in its report footer.
+    const QByteArray layout =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><report version=\"1\">"
+        "<section type=\"detail\" height=\"300\"><dataControl/>"
+        "<field name=\"d\" left=\"0\" top=\"0\" width=\"8000\" height=\"300\" "
+        "dataField=\"Descrizione\"/></section>"
+        "<section type=\"reportFooter\" height=\"600\">"
+        "<label name=\"t\" left=\"0\" top=\"0\" width=\"2000\" height=\"300\" "
+        "caption=\"Totale documento\"/>"
+        "<field name=\"tot\" left=\"2000\" top=\"0\" width=\"2000\" height=\"300\" "
+        "dataField=\"TotaleFattura\" outputFormat=\"#,##0.00\"/></section></report>";
+    ScriviReportPath("DocumentoDefault", percorsoLayout("totale.rpx", layout));
+    ScriviReportPath("Documento1", percorsoLayout("totale1.rpx", layout));
+    StampaDocumento(2, nullptr); // no total typed, lines 240,00
+    EXPECT_EQ(DopoEtichetta(CustomReport(), "Totale documento"), "240,00");
+    StampaDocumento(1, nullptr); // 244 typed, lines 242,00
+    EXPECT_EQ(DopoEtichetta(CustomReport(), "Totale documento"), "244,00");
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(StampaDocumentoTest, ExportWritesTheNamedFileIntoExport)
 {
     EsportaDocumento(1, QStringLiteral("pdf"), nullptr);

@@ -17,6 +17,23 @@
 
 namespace report {
 
+namespace {
+
+// The print job's name, which the print dialog proposes as the name of the
+// file it prints to: the caption without the characters a file name cannot
+// hold ("Fattura 0001/2027" prints to "Fattura 0001_2027.pdf").
+QString nomeLavoro(const QString &caption)
+{
+    QString nome = caption;
+    for (QChar &c : nome) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    return nome.trimmed();
+}
+
+} // namespace
+
 ReportPreview::ReportPreview(std::shared_ptr<const Pages> pages, const QString &caption,
                              QWidget *parent)
     : QMainWindow(parent, Qt::Window)
@@ -30,7 +47,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const Pages> pages, const QString &
         QPageSize(QSizeF(portrait.width() / 20.0, portrait.height() / 20.0), QPageSize::Point),
         m_pages->landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     m_printer->setFullPage(true);
-    m_printer->setDocName(caption);
+    m_printer->setDocName(nomeLavoro(caption));
 
     m_view = new QPrintPreviewWidget(m_printer.get(), this);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);

@@ -32,6 +32,7 @@ public:
     int currentPage() const; // 1-based
     void setCurrentPage(int page);
     QPrintPreviewWidget *view() const { return m_view; }
+    QPrinter *printer() const { return m_printer.get(); }
     QAction *action(const QString &objectName) const;
 
 public slots:

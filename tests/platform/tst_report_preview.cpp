@@ -5,8 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -152,6 +156,33 @@ TEST_F(ReportPreviewWindow, KeysPageZoomPrintAndClose)
     EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
     QTest::keyClick(preview->view(), Qt::Key_Escape);
     EXPECT_FALSE(preview->isVisible());
+}
+
+// The print dialog proposes a file named after the print job, in a folder of
+// the user's: a title with "/" in it must still give a file that can be written.
+TEST_F(ReportPreviewWindow, PrintingToTheProposedFileWritesIt)
+{
+    auto r = threePages();
+    r->setCaption(QStringLiteral("Fattura 0001/2027"));
+    ReportPreview *preview = showPreview(*r);
+    EXPECT_EQ(preview->windowTitle(), "Fattura 0001/2027");
+    EXPECT_EQ(preview->printer()->docName(), "Fattura 0001_2027");
+
+    QTemporaryDir cartella;
+    const QString proposto = cartella.filePath(preview->printer()->docName() + ".pdf");
+    preview->printer()->setOutputFileName(proposto);
+    bool accettato = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            accettato = true;
+            dialog->accept();
+        }
+    });
+    preview->action(QStringLiteral("print"))->trigger();
+    EXPECT_TRUE(accettato);
+    QFile pdf(proposto);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << proposto.toStdString();
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 }
 
 } // namespace

@@ -356,36 +356,34 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// "<name>.XXXXXX": six letters and digits, the form the store has always used
-// for its temporary files. Ours always hold a capital or a digit.
+// A temporary file is "<name>.~qztmp~" and six letters and digits: a mark that
+// no one types, so that the clean-up at start-up never takes a file of the
+// user's ("quarzel.ini.bak123", "quarzel.ini.Backup"). Earlier releases used
+// "<name>." and six letters and digits alone; a leftover of theirs cannot be
+// told from a user's copy and is left where it is.
+const QString TemporaryMark = QStringLiteral(".~qztmp~");
+constexpr int TemporaryRandomChars = 6;
+
 QString temporarySuffix()
 {
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix;
+    QString suffix = TemporaryMark;
     auto *random = QRandomGenerator::global();
-    bool capitalOrDigit = false;
-    for (int i = 0; i < 6; ++i) {
-        const char c = chars[random->bounded(int(sizeof chars - 1))];
-        capitalOrDigit |= c < 'a';
-        suffix += QLatin1Char(c);
-    }
-    if (!capitalOrDigit)
-        suffix[0] = QLatin1Char(char('0' + random->bounded(10)));
+    for (int i = 0; i < TemporaryRandomChars; ++i)
+        suffix += QLatin1Char(chars[random->bounded(int(sizeof chars - 1))]);
     return suffix;
 }
 
 bool isTemporaryName(const QString &fileName, const QString &baseName)
 {
-    if (fileName.size() != baseName.size() + 7 || !fileName.startsWith(baseName + QLatin1Char('.')))
+    const QString prefix = baseName + TemporaryMark;
+    if (fileName.size() != prefix.size() + TemporaryRandomChars || !fileName.startsWith(prefix))
         return false;
-    bool random = false;
-    for (const QChar c : QStringView(fileName).sliced(baseName.size() + 1)) {
+    for (const QChar c : QStringView(fileName).sliced(prefix.size())) {
         if (c.unicode() > 0x7F || !c.isLetterOrNumber())
             return false;
-        random |= c.isUpper() || c.isDigit();
     }
-    // "quarzel.ini.backup" is the user's own file, not one of ours.
-    return random;
+    return true;
 }
 
 // Replaces the file by one holding `bytes`: a temporary file in the same folder
@@ -409,7 +407,7 @@ void save(const QString &path, const QByteArray &bytes)
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporary = native + '.' + QFile::encodeName(temporarySuffix());
+        temporary = native + QFile::encodeName(temporarySuffix());
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
             failWrite(path, "non si può creare il file temporaneo", errno);
@@ -622,8 +620,7 @@ void IniFile::removeStaleTemporaryFiles() const
     const QFileInfo info(m_fileName);
     const QString base = info.fileName();
     QDir folder = info.absoluteDir();
-    const QStringList names =
-        folder.entryList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         if (isTemporaryName(name, base))
             folder.remove(name);

@@ -51,7 +51,8 @@ public:
     // for the user; "" when it can.
     QString problem() const;
     // Removes the temporary files that writes cut off by a crash or a kill left
-    // beside the file. Never throws.
+    // beside the file, and no other file: only names that carry the store's own
+    // mark. Never throws.
     void removeStaleTemporaryFiles() const;
 
 private:

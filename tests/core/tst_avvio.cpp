@@ -201,9 +201,15 @@ TEST_F(Avvio, FirstStartWritesCounterDefaultsAndStamps)
 
 TEST_F(Avvio, LeftoversOfCutWritesGoAndASettingsFolderIsSaidOnce)
 {
-    // Temporary files of writes cut off by a kill; the user's own copy stays.
-    const QStringList avanzi{"quarzel.ini.Ab3xYz", "quarzel.ini.q7W2kP"};
-    for (const QString &nome : avanzi + QStringList{"quarzel.ini.backup"}) {
+    // Temporary files of writes cut off by a kill go; the user's own copies
+    // stay, and so do names that earlier releases gave their temporary files,
+    // which cannot be told from a user's.
+    const QStringList avanzi{"quarzel.ini.~qztmp~Ab3xYz", "quarzel.ini.~qztmp~q7w2kp"};
+    const QStringList restano{"quarzel.ini.backup",       "quarzel.ini.Backup",
+                              "quarzel.ini.bak123",       "quarzel.ini.Ab3xYz",
+                              "quarzel.ini.~qztmp~Ab3xY", "quarzel.ini.~qztmp~Ab3xYz.bak",
+                              "altro.ini.~qztmp~Ab3xYz"};
+    for (const QString &nome : avanzi + restano) {
         QFile f(m_programma.filePath(nome));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[SetUp]\nOpen");
@@ -211,7 +217,8 @@ TEST_F(Avvio, LeftoversOfCutWritesGoAndASettingsFolderIsSaidOnce)
     ApriDatabase();
     for (const QString &nome : avanzi)
         EXPECT_FALSE(QFile::exists(m_programma.filePath(nome))) << nome.toStdString();
-    EXPECT_TRUE(QFile::exists(m_programma.filePath("quarzel.ini.backup")));
+    for (const QString &nome : restano)
+        EXPECT_TRUE(QFile::exists(m_programma.filePath(nome))) << nome.toStdString();
     EXPECT_EQ(leggi("SetUp", "OpenTimes"), "1");
     EXPECT_TRUE(critici.isEmpty());
 

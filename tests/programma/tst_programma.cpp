@@ -450,6 +450,29 @@ TEST_F(ProgrammaBloccato, ASaveMeetingALockWaitsOnceAndReportsOnce)
     EXPECT_LE(box[0].ms - salva, 9000); // once the busy time, not once per statement
 }
 
+// Copies the user made beside the settings file are left alone at start-up;
+// a temporary file of a write cut short goes.
+TEST_F(Programma, StartUpRemovesOnlyTheSettingsStoresOwnLeftovers)
+{
+    const QStringList copie{QStringLiteral("quarzel.ini.Backup"),
+                            QStringLiteral("quarzel.ini.bak123"),
+                            QStringLiteral("quarzel.ini.backup")};
+    const QString avanzo = QStringLiteral("quarzel.ini.~qztmp~Xy12Ab");
+    for (const QString &nome : copie + QStringList{avanzo}) {
+        QFile f(cartella + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SetUp]\nOpenTimes=" + nome.toUtf8() + "\n");
+    }
+    const Esito esito = avvia({QStringLiteral("tool:Uscita")});
+    ASSERT_TRUE(esito.haMain()) << esito.racconto();
+    for (const QString &nome : copie) {
+        QFile f(cartella + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        EXPECT_EQ(f.readAll(), "[SetUp]\nOpenTimes=" + nome.toUtf8() + "\n");
+    }
+    EXPECT_FALSE(QFile::exists(cartella + QLatin1Char('/') + avanzo));
+}
+
 // The program's folder, and so its settings file, on a small disk of its own
 // that is full; the database in another folder, with room.
 class ProgrammaSuDiscoPieno : public Programma

@@ -251,15 +251,42 @@ KeyPlaces findKey(const QByteArray &bytes, const QString &section, const QString
 }
 
 // The file's bytes; nullopt when it exists but cannot be read. A missing file is empty.
+// The file is opened first and only then read, with no look at its name in
+// between: while another program replaces it, the name leads to the old file
+// or to the new one, and the old one, open, reads whole though it has no name
+// any more.
 std::optional<QByteArray> load(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray native = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QByteArray();
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    }
+    QByteArray bytes;
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        bytes.reserve(qsizetype(info.st_size));
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    if (!ok)
         return std::nullopt;
     return asUtf8(std::move(bytes));
 }

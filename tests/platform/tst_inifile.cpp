@@ -402,4 +402,34 @@ TEST_F(IniFileTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
 }
 
+// A read while another program replaces the file sees the old file or the new
+// one, never nothing.
+TEST_F(IniFileTest, ReadsWhileAnotherProgramWritesNeverComeBackEmpty)
+{
+    put("[SetUp]\nOpenTimes=7\n");
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ini::IniFile own;
+        own.setFileName(path);
+        try {
+            for (int i = 0;; ++i)
+                own.writeKey(u"Prova"_s, u"Giro"_s, QString::number(i));
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    // The other program is at work before the reads begin.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ini.readKey(u"Prova"_s, u"Giro"_s).toInt() < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int empty = 0;
+    for (int i = 0; i < 3000; ++i)
+        empty += ini.readKey(u"SetUp"_s, u"OpenTimes"_s) != u"7"_s;
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(empty, 0);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // button, and writes what it saw to a log, one line per event, each after the
 // milliseconds since the start:
 //
+//     CARICATO                    the answerer is in the program, whose application
+//                                 object now exists (always the first line)
 //     BOX<TAB>title<TAB>text      a message box, answered with its default button
 //     DIALOGO<TAB>title           another modal dialog, cancelled (an input box
 //                                 is answered instead when the script says so)
@@ -232,6 +234,7 @@ void avvia()
     if (!azioni.isEmpty())
         s.azioni = azioni.split(QLatin1Char(';'));
     s.tempo.start();
+    scrivi({QStringLiteral("CARICATO")});
     // Started by the application object, so it runs in the program's own event
     // loops, the modal boxes' included.
     auto *timer = new QTimer(QCoreApplication::instance());

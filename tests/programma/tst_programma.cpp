@@ -6,10 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <iostream>
 
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -130,6 +133,11 @@ protected:
         QDir().mkpath(cartella + QLatin1String("/Report"));
         QDir().mkpath(m_radice.filePath(QStringLiteral("home")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_PROGRAMMA), cartella + "/quarzel"));
+        // Beside the program, not in the build folder, which another user may
+        // not be allowed to enter (a checkout in a private home folder).
+        risponditore = m_radice.filePath(QStringLiteral("risponditore.so"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_RISPONDITORE), risponditore));
+        QFile::setPermissions(risponditore, QFileDevice::Permissions(0x7755));
         database = cartella + QLatin1String("/Quarzel.db");
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_DATABASE), database));
         QFile::setPermissions(database, QFileDevice::Permissions(0x6644));
@@ -153,9 +161,32 @@ protected:
     // may write anything.
     enum class Come { Utente, AltroUtente, SupportoSolaLettura };
 
+    // Whether the other user reaches the test's folder, with the program and
+    // its answerer; it does not when a folder on the way (TMPDIR) is private.
+    bool altroUtenteVede()
+    {
+        if (::geteuid() != 0)
+            return true;
+        return QProcess::execute(QStringLiteral("setpriv"),
+                                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                  QStringLiteral("test"), QStringLiteral("-r"), risponditore,
+                                  QStringLiteral("-a"), QStringLiteral("-x"),
+                                  cartella + QLatin1String("/quarzel")}) == 0;
+    }
+
     Esito avvia(const QStringList &azioni = {}, bool comeAltroUtente = false)
     {
         return avvia(azioni, comeAltroUtente ? Come::AltroUtente : Come::Utente);
+    }
+
+    // What is loaded into the program before its own libraries: the answerer,
+    // after the sanitizers' runtime when the program is built with them (it
+    // must come first).
+    QString precarica() const
+    {
+        QString prima = QStringLiteral(QUARZEL_PRECARICA_PRIMA);
+        return prima.isEmpty() ? risponditore : prima + QLatin1Char(':') + risponditore;
     }
 
     // SupportoSolaLettura: the program's folder mounted read-only over itself,
@@ -171,34 +202,59 @@ protected:
         env.insert(QStringLiteral("HOME"), m_radice.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("ODBCINI"), m_radice.filePath(QStringLiteral("odbc.ini")));
         env.insert(QStringLiteral("ODBCSYSINI"), m_radice.path());
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUARZEL_RISPONDITORE));
         env.insert(QStringLiteral("QUARZEL_PROVA_LOG"), log);
         env.insert(QStringLiteral("QUARZEL_PROVA_AZIONI"), azioni.join(QLatin1Char(';')));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
 
         QProcess programma;
         programma.setProcessEnvironment(env);
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         programma.setStandardOutputFile(QProcess::nullDevice());
-        QStringList argomenti;
-        QString eseguibile = cartella + QLatin1String("/quarzel");
+        // The answerer goes into the program alone, not into the commands
+        // that start it as another user or in a namespace of its own.
+        QStringList comando{QStringLiteral("env"), QStringLiteral("LD_PRELOAD=") + precarica(),
+                            cartella + QLatin1String("/quarzel")};
         if (come == Come::SupportoSolaLettura) {
-            argomenti << QStringLiteral("-m") << QStringLiteral("sh") << QStringLiteral("-c")
-                      << QStringLiteral("mount --bind \"$1\" \"$1\" && "
-                                        "mount -o remount,ro,bind \"$1\" \"$1\" && exec \"$2\"")
-                      << QStringLiteral("sh") << cartella << eseguibile;
-            eseguibile = QStringLiteral("unshare");
+            comando = QStringList{QStringLiteral("unshare"),
+                                  QStringLiteral("-m"),
+                                  QStringLiteral("sh"),
+                                  QStringLiteral("-c"),
+                                  QStringLiteral("mount --bind \"$1\" \"$1\" && "
+                                                 "mount -o remount,ro,bind \"$1\" \"$1\" && "
+                                                 "shift && exec \"$@\""),
+                                  QStringLiteral("sh"),
+                                  cartella} +
+                      comando;
         } else if (come == Come::AltroUtente && ::geteuid() == 0) {
-            argomenti << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
-                      << QStringLiteral("--clear-groups") << QStringLiteral("--") << eseguibile;
-            eseguibile = QStringLiteral("setpriv");
+            comando = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                  QStringLiteral("--")} +
+                      comando;
         }
-        programma.start(eseguibile, argomenti);
+        programma.start(comando.takeFirst(), comando);
         Esito esito;
-        if (!programma.waitForFinished(90000)) {
-            programma.kill();
-            programma.waitForFinished();
+        // Without its answerer the program would wait for ever on its first
+        // box: the answerer's first line comes as soon as the program's
+        // application object exists.
+        QElapsedTimer tempo;
+        tempo.start();
+        QByteArray errori;
+        bool caricato = false;
+        while (!programma.waitForFinished(50)) {
+            errori += programma.readAllStandardError();
+            caricato = caricato || QFileInfo(log).size() > 0;
+            const bool mancante = errori.contains("LD_PRELOAD") || tempo.elapsed() > 20000;
+            if ((!caricato && mancante) || tempo.elapsed() > 90000) {
+                programma.kill();
+                programma.waitForFinished();
+                if (!caricato)
+                    ADD_FAILURE() << "the answerer " << risponditore.toStdString()
+                                  << " was not loaded into the program:\n"
+                                  << errori.toStdString();
+                break;
+            }
         }
+        errori += programma.readAllStandardError();
+        std::cerr << errori.toStdString();
         esito.codice = programma.exitCode();
         esito.terminato = programma.exitStatus() == QProcess::NormalExit;
         QFile file(log);
@@ -225,6 +281,7 @@ protected:
 
     QTemporaryDir m_radice;
     QString cartella;
+    QString risponditore;
     QString database;
     int m_avvii = 0;
 };
@@ -331,12 +388,21 @@ TEST_P(FineDelProgramma, TheDatabaseFileAloneHoldsEverySave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Uscita, FineDelProgramma,
-                         ::testing::Values("tool:Uscita", "chiudi", "termina"));
+                         ::testing::Values("tool:Uscita", "chiudi", "termina"),
+                         [](const auto &caso) {
+                             const std::string azione = caso.param;
+                             return azione == "tool:Uscita" ? std::string("ToolUscita")
+                                    : azione == "chiudi"    ? std::string("ChiusuraDellaFinestra")
+                                                            : std::string("SIGTERM");
+                         });
 
 // A database the user may read but not write: one notice, then the program
 // works on it and a save says that nothing was written.
 TEST_F(Programma, ReadOnlyDatabaseOpensAfterOneNotice)
 {
+    if (!altroUtenteVede())
+        GTEST_SKIP() << "the system's user nobody cannot enter " << m_radice.path().toStdString()
+                     << ": a folder on the way is private; set TMPDIR to one everyone may enter";
     avvia({QStringLiteral("tool:Uscita")}); // the views, made while it could be written
     const QByteArray prima = impronta(database);
     if (::geteuid() != 0)
@@ -380,6 +446,9 @@ TEST_F(Programma, DatabaseOnAReadOnlyMediumOpensAfterOneNotice)
 
 TEST_F(Programma, UnreadableDatabaseIsNamed)
 {
+    if (!altroUtenteVede())
+        GTEST_SKIP() << "the system's user nobody cannot enter " << m_radice.path().toStdString()
+                     << ": a folder on the way is private; set TMPDIR to one everyone may enter";
     QFile::setPermissions(database, ::geteuid() == 0
                                         ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                         : QFileDevice::Permissions());

@@ -233,6 +233,7 @@ TEST_F(Avvio, LeftoversOfCutWritesGoAndASettingsFolderIsSaidOnce)
 
 struct CasoContatore
 {
+    const char *nome; // of the case, in the test's name
     const char *memorizzato;
     const char *atteso;
     bool primoAvvio; // the defaults are written (once more) and DInst stamped
@@ -258,12 +259,16 @@ TEST_P(ContatoreAvvii, CountsAsAStartOfItsOwn)
     EXPECT_EQ(leggi("SetUp", "LastOpenDate"), "05/03/2004 09.07");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Valori, ContatoreAvvii,
-    ::testing::Values(CasoContatore{"", "1", true}, CasoContatore{"abc", "1", true},
-                      CasoContatore{"40000", "1", true}, CasoContatore{"0", "1", true},
-                      CasoContatore{"1", "2", false}, CasoContatore{"32766", "32767", false},
-                      CasoContatore{"32767", "32767", false}, CasoContatore{"-5", "-4", false}));
+INSTANTIATE_TEST_SUITE_P(Valori, ContatoreAvvii,
+                         ::testing::Values(CasoContatore{"Assente", "", "1", true},
+                                           CasoContatore{"NonUnNumero", "abc", "1", true},
+                                           CasoContatore{"OltreIlMassimo", "40000", "1", true},
+                                           CasoContatore{"Zero", "0", "1", true},
+                                           CasoContatore{"Uno", "1", "2", false},
+                                           CasoContatore{"SottoIlMassimo", "32766", "32767", false},
+                                           CasoContatore{"AlMassimo", "32767", "32767", false},
+                                           CasoContatore{"Negativo", "-5", "-4", false}),
+                         [](const auto &caso) { return std::string(caso.param.nome); });
 
 TEST_F(Avvio, SplashShowsTitleSubtitleAndVersion)
 {
@@ -379,7 +384,18 @@ TEST_P(DSNInutilizzabile, NoticeThenSetupDialogThenTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Guasti, DSNInutilizzabile,
                          ::testing::Values(Guasto::Assente, Guasto::FileMancante,
-                                           Guasto::NonDatabase));
+                                           Guasto::NonDatabase),
+                         [](const auto &caso) {
+                             switch (caso.param) {
+                             case Guasto::Assente:
+                                 return std::string("Assente");
+                             case Guasto::FileMancante:
+                                 return std::string("FileMancante");
+                             case Guasto::NonDatabase:
+                                 return std::string("NonDatabase");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(Avvio, SetupDialogRegistersTheChosenFileAndTheProgramEnds)
 {

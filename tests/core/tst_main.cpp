@@ -198,6 +198,7 @@ TEST_F(FinestraPrincipale, UscitaEndsTheProgramWithoutWriting)
 
 struct CasoAvviso
 {
+    const char *nome;        // of the case, in the test's name
     const char *memorizzato; // nullptr: no key
     bool avviso;
     const char *dopo;
@@ -231,15 +232,17 @@ TEST_P(AvvisoDiBackup, ShownWhenMoreThanTenDaysHavePassed)
     EXPECT_EQ(ultimoAvviso(), QString::fromUtf8(caso.dopo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Date, AvvisoDiBackup,
-                         ::testing::Values(CasoAvviso{nullptr, false, "16/03/2004"},
-                                           CasoAvviso{"", false, "16/03/2004"},
-                                           CasoAvviso{"06/03/2004", false, "06/03/2004"},
-                                           CasoAvviso{"05/03/2004", true, "16/03/2004"},
-                                           CasoAvviso{"  05/03/2004 ", true, "16/03/2004"},
-                                           CasoAvviso{"20/03/2004", false, "20/03/2004"},
-                                           CasoAvviso{"non una data", true, "16/03/2004"},
-                                           CasoAvviso{"31/02/2004", true, "16/03/2004"}));
+INSTANTIATE_TEST_SUITE_P(
+    Date, AvvisoDiBackup,
+    ::testing::Values(CasoAvviso{"SenzaChiave", nullptr, false, "16/03/2004"},
+                      CasoAvviso{"Vuota", "", false, "16/03/2004"},
+                      CasoAvviso{"DieciGiorniFa", "06/03/2004", false, "06/03/2004"},
+                      CasoAvviso{"UndiciGiorniFa", "05/03/2004", true, "16/03/2004"},
+                      CasoAvviso{"UndiciGiorniFaTraSpazi", "  05/03/2004 ", true, "16/03/2004"},
+                      CasoAvviso{"NelFuturo", "20/03/2004", false, "20/03/2004"},
+                      CasoAvviso{"NonUnaData", "non una data", true, "16/03/2004"},
+                      CasoAvviso{"DataInesistente", "31/02/2004", true, "16/03/2004"}),
+    [](const auto &caso) { return std::string(caso.param.nome); });
 
 TEST_F(FinestraPrincipale, ReminderComesOnceWhenTheSettingsFileIsReadOnly)
 {

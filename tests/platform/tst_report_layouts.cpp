@@ -151,6 +151,10 @@ TEST_P(ReportLayouts, CarryTheNamedLabelsAndPrintTheDocument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Default, ReportLayouts,
-                         ::testing::Values("FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"));
+                         ::testing::Values("FATTURA_modello_default.rpx", "FATTURA_modello_1.rpx"),
+                         [](const auto &caso) {
+                             const std::string file = caso.param;
+                             return file.substr(0, file.find('.'));
+                         });
 
 } // namespace

@@ -25,7 +25,14 @@ packages=(
 
 # Only for the tests: clang and its runtime build the settings store's fuzz target;
 # LibreOffice's Writer (without its windows) reads the exported RTF back.
-test_packages=(clang libclang-rt-14-dev libreoffice-writer-nogui)
+test_packages=(clang libclang-rt-14-dev libreoffice-writer-nogui locales)
+
+# The regions whose C library numbers the tests use, besides C.UTF-8.
+test_locales=(it_IT.UTF-8 en_US.UTF-8)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
 
 install_packages() {
     local missing=()
@@ -33,10 +40,34 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Generates the locales the system lacks, through /etc/locale.gen so that a
+# later locale-gen keeps them.
+generate_locales() {
+    local missing=() l
+    for l in "$@"; do
+        locale -a 2>/dev/null | grep -ixF "${l%%.*}.utf8" >/dev/null || missing+=("$l")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    for l in "${missing[@]}"; do
+        if grep -qxF "$l UTF-8" /etc/locale.gen 2>/dev/null; then
+            :
+        elif grep -qE "^# *${l//./\\.} UTF-8\$" /etc/locale.gen 2>/dev/null; then
+            as_root sed -i -E "s/^# *(${l//./\\.} UTF-8)\$/\\1/" /etc/locale.gen
+        else
+            echo "$l UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+        fi
+    done
+    as_root locale-gen >/dev/null
+    for l in "${missing[@]}"; do
+        locale -a | grep -ixF "${l%%.*}.utf8" >/dev/null || {
+            echo "locale $l was not generated" >&2
+            exit 1
+        }
+    done
 }
 
 build() {
@@ -54,6 +85,7 @@ run)
     ;;
 test)
     install_packages "${test_packages[@]}"
+    generate_locales "${test_locales[@]}"
     build -DQUARZEL_BUILD_TESTS=ON
     export QT_QPA_PLATFORM=offscreen
     cd "$build"

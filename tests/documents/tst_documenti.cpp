@@ -26,6 +26,7 @@
 #include "platform/widgets/toolbar.h"
 #include "statements/iva_fatturato.h"
 #include "tests/support/harness.h"
+#include "tests/support/regione.h"
 #include "tests/support/reportwindows.h"
 #include "tests/support/windowtest.h"
 
@@ -1359,10 +1360,10 @@ TEST_F(FinestraDocumenti, TypedAmountsAreStoredAsTypedInEveryRegion)
         {QLocale::c(), "12,50", "7.5", "10:03", 125000, 75000},
     };
     documenti();
-    const QLocale italiano = qz::userLocale();
+    RegioneDiProva prova;
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.regione.name().toStdString());
-        qz::setUserLocale(c.regione);
+        prova.regione(c.regione);
         apri();
         clicca("Nuovo");
         const QString numero = campo(1);
@@ -1390,7 +1391,6 @@ TEST_F(FinestraDocumenti, TypedAmountsAreStoredAsTypedInEveryRegion)
                                                 QStringLiteral("#,###.00")));
         host.reset();
     }
-    qz::setUserLocale(italiano);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
@@ -1464,12 +1464,11 @@ TEST_F(FinestraDocumenti, AStoredDocumentSavedUnchangedKeepsItsAmountsInEveryReg
     };
     const char *importi[] = {"0", "12.5", "1234.5", "1234567.89", "1234", "-1234.5", "0.5"};
     documenti();
-    const QLocale italiano = qz::userLocale();
-    const std::string numeriPrima = std::setlocale(LC_NUMERIC, nullptr);
+    RegioneDiProva prova;
     for (const Regione &regione : regioni) {
-        qz::setUserLocale(regione.locale);
-        // A system without that locale keeps the C library's own numbers.
-        std::setlocale(LC_NUMERIC, regione.numeriC);
+        prova.regione(regione.locale);
+        ASSERT_TRUE(prova.numeriDelC(regione.numeriC))
+            << "the locale " << regione.numeriC << " is missing: ./quarzel.sh test generates it";
         for (const char *importo : importi) {
             SCOPED_TRACE(regione.locale.name().toStdString() + " " + importo);
             db.exec(QStringLiteral("UPDATE [Fatture Dati] SET TotaleFattura = %1, "
@@ -1502,7 +1501,5 @@ TEST_F(FinestraDocumenti, AStoredDocumentSavedUnchangedKeepsItsAmountsInEveryReg
             }
         }
     }
-    std::setlocale(LC_NUMERIC, numeriPrima.c_str());
-    qz::setUserLocale(italiano);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }

@@ -1,5 +1,6 @@
 #include "platform/base/currency.h"
 #include "platform/base/format.h"
+#include "tests/support/regione.h"
 
 #include <gtest/gtest.h>
 
@@ -241,9 +242,10 @@ TEST(Format, ValReadsLeadingDigits)
 // their own separators whatever it is.
 TEST(Format, NumbersDoNotDependOnTheCLibrarysLocale)
 {
-    const std::string prima = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    RegioneDiProva regione;
+    ASSERT_TRUE(regione.numeriDelC("it_IT.UTF-8"))
+        << "the locale it_IT.UTF-8 is missing: ./quarzel.sh test generates it";
+    ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     EXPECT_EQ(parseNumber(QStringLiteral("12,5"), it), 12.5);
     EXPECT_EQ(parseNumber(QStringLiteral("1.234,50"), it), 1234.5);
     EXPECT_EQ(parseNumber(QStringLiteral("19.99"), QLocale::c()), 19.99);
@@ -255,7 +257,6 @@ TEST(Format, NumbersDoNotDependOnTheCLibrarysLocale)
     EXPECT_EQ(plainNumber(12.5, QLocale::c()), "12.5");
     EXPECT_EQ(plainNumber(1e16, QLocale::c()), "1E+16");
     EXPECT_EQ(formatNumber(1234.5, QStringLiteral("#,###.00"), it), "1.234,50");
-    std::setlocale(LC_NUMERIC, prima.c_str());
 }
 
 TEST(Format, DatesFollowBasicPatterns)

@@ -1,5 +1,7 @@
 #include "iva_fatturato.h"
 
+#include "funzioniprospetti.h"
+
 #include "contacts/funzionianagrafica.h"
 #include "core/errormode.h"
 #include "core/funzioni.h"
@@ -117,41 +119,6 @@ QString Stampato()
 
 } // namespace
 
-// --- Totals ------------------------------------------------------------------------------
-
-void CalcolaIVA_Periodo(const QString &DataInizio, const QString &DataFine, qz::Currency &Credito,
-                        qz::Currency &Debito, qz::Currency &Saldo)
-{
-    ErrorMode onError(OnError::Ignore);
-    db::Recordset rs;
-    onError.run([&] {
-        rs.open("SELECT Sum(IVA_Partita.IVA_Storno) AS SommaIVA, IVA_Partita.Tipo_IVA_IO From "
-                "IVA_Partita Where IVA_Partita.Data BETWEEN " +
-                    DataInizio + " And " + DataFine +
-                    " GROUP BY IVA_Partita.Tipo_IVA_IO ORDER BY IVA_Partita.Tipo_IVA_IO;",
-                Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
-    });
-    onError.run([&] {
-        if (!rs.isOpen() || rs.eof())
-            return;
-        rs.moveFirst();
-        while (!rs.eof()) {
-            onError.run([&] {
-                const QString lato = rs.field(QStringLiteral("Tipo_IVA_IO")).textOrEmpty();
-                if (lato == QLatin1String("Iva a debito"))
-                    Debito = rs.field(QStringLiteral("SommaIVA")).toCurrency();
-                else if (lato == QLatin1String("Iva a credito"))
-                    Credito = rs.field(QStringLiteral("SommaIVA")).toCurrency();
-            });
-            rs.moveNext();
-        }
-    });
-    onError.run([&] { rs.close(); });
-    // Debito is signed already (below zero when VAT is owed, above zero when
-    // outgoing credit notes outweigh the invoices): the balance is the plain sum.
-    Saldo = Credito + Debito;
-}
-
 // --- Layouts -----------------------------------------------------------------------------
 
 Iva_1 &Iva_1::instance()
@@ -211,8 +178,7 @@ Fatturato1::Fatturato1()
 }
 
 // The amount of a row is the sum of its document's lines without VAT, signed by
-// the document's DirezioneContabile. The lines are found by the row's own id:
-// two documents may share a number, and each must show its own amount.
+// the document's DirezioneContabile.
 void Fatturato1::Detail_Format()
 {
     ErrorMode onError(OnError::Ignore);
@@ -234,26 +200,10 @@ void Fatturato1::Detail_Format()
             Direzione = Uscita;
     });
 
-    qz::Currency N;
-    db::Recordset rs;
-    onError.run([&] {
-        rs.open("SELECT sum (Prezzofinalenoiva) as Totale  FROM [VistaSullePrestazioniInFattura] "
-                "WHERE IDFattura = " +
-                    QString::number(riga->field(QStringLiteral("IDFattura")).toInt32()),
-                Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
-    });
-    onError.run([&] {
-        const db::Value totale = rs.field(QStringLiteral("Totale"));
-        if (!totale.isNull())
-            N = totale.toCurrency();
-    });
-    onError.run([&] { rs.close(); });
-
-    // A document without a sign (older or imported data) has the normal one.
     qz::Currency A;
     onError.run([&] {
-        const db::Value segno = riga->field(QStringLiteral("DirezioneContabile"));
-        A = qz::Currency::fromRaw(N.raw() * (segno.isNull() ? 1 : segno.toInt32()));
+        A = get_ImportoFatturato(riga->field(QStringLiteral("IDFattura")).toInt32(),
+                                 riga->field(QStringLiteral("DirezioneContabile")));
     });
     if (Direzione == Uscita)
         TotUscita += A;
@@ -493,8 +443,7 @@ void Iva_Fatturato::PreparaIVA(const QString &Ordine)
         else
             esito = QStringLiteral("IVA a pareggio :");
         r.label(QStringLiteral("Label18"))->setCaption(esito);
-        const QString Q = "SELECT * from [IVA_Partita_non_ordinata] WHERE [Data] Between " + L1 +
-                          " And " + L2 + " Order by " + Ordine;
+        const QString Q = QueryListaIVA(L1, L2, Ordine);
         r.dataControl()->setDataSourceName(NomeDSN);
         const QString titolo = "Situazione IVA dal " + qz::formatDate(d1, FormatoTitolo) + " al " +
                                qz::formatDate(d2, FormatoTitolo);
@@ -524,18 +473,7 @@ void Iva_Fatturato::PreparaFatturato(const QString &Ordine)
                                qz::formatDate(d2, FormatoTitolo);
         r.label(QStringLiteral("Data_banco"))->setCaption(titolo);
         r.setCaption(titolo);
-        // As in the VAT statement: quotes, delivery notes and contracts are not
-        // turnover (the invoice that follows them is), and a document of neither
-        // direction (hand-edited data) is in neither statement.
-        r.dataControl()->setSource(
-            "SELECT * from [Fatture Dati] WHERE [Data] Between " + L1 + " And " + L2 +
-            " AND ([Proprietà] = 'Ingresso' OR [Proprietà] = 'Uscita')"
-            " AND ([Preventivo] <> 1 OR [Preventivo] Is Null)"
-            " AND NOT EXISTS (SELECT IDTipoDocumento FROM [Elenco Documenti] WHERE"
-            " [Elenco Documenti].IDTipoDocumento = [Fatture Dati].IDTipoDocumento"
-            " AND [Elenco Documenti].TipoDocumento IN ('DDT', 'Contratto'))"
-            " Order by " +
-            Ordine);
+        r.dataControl()->setSource(QueryFatturato(L1, L2, Ordine));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "funzioniprospetti.h"
 #include "platform/base/currency.h"
 #include "platform/report/report.h"
 #include "platform/widgets/window.h"
@@ -14,15 +15,6 @@ class Calendar;
 class Tool;
 class Toolbar;
 } // namespace kit
-
-// The VAT position of a period. DataInizio and DataFine are complete date
-// literals ("#mm/dd/yyyy#"). Credito and Debito become the sums of IVA_Storno
-// of the "Iva a credito" and "Iva a debito" lines dated in the period (a side
-// without lines keeps what the caller passed), Saldo = Credito + Debito (Debito
-// is below zero when VAT is owed).
-// Errors are ignored: the function always returns.
-void CalcolaIVA_Periodo(const QString &DataInizio, const QString &DataFine, qz::Currency &Credito,
-                        qz::Currency &Debito, qz::Currency &Saldo);
 
 // The VAT statement's layout: the period's document lines grouped by VAT side,
 // the two totals and the balance in the report footer. Created on first use.

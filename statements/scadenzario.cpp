@@ -1,5 +1,7 @@
 #include "scadenzario.h"
 
+#include "funzioniscadenzario.h"
+
 #include "core/errormode.h"
 #include "core/funzioni_finestre.h"
 #include "core/globals.h"
@@ -16,11 +18,8 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 static void CaricaProspetti()
@@ -33,37 +32,6 @@ namespace {
 const QString Banda = QStringLiteral("Scadenzario");
 const QString Sezione = QStringLiteral("SetUp");
 const QString Chiave = QStringLiteral("UltimaScadenzagg");
-constexpr qint16 GiorniPredefiniti = 15;
-
-// A number rounded as Basic's CInt does (halves to the even integer);
-// nullopt outside the 16-bit range.
-std::optional<qint16> Intero16(double Valore)
-{
-    const double arrotondato = std::nearbyint(Valore);
-    if (!std::isfinite(arrotondato) || arrotondato < std::numeric_limits<qint16>::min() ||
-        arrotondato > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return qint16(arrotondato);
-}
-
-// An answer to "Entro quanti giorni?": a whole number, its sign optional,
-// within the 16-bit range; nullopt for anything else.
-std::optional<qint16> GiorniDellaRisposta(const QString &Risposta)
-{
-    static const QRegularExpression intero(QStringLiteral("^[+-]?[0-9]{1,6}$"));
-    if (!intero.match(Risposta).hasMatch())
-        return std::nullopt;
-    const int valore = Risposta.toInt();
-    if (valore < std::numeric_limits<qint16>::min() || valore > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return qint16(valore);
-}
-
-// Basic's Str: a blank stands where a negative number has its sign.
-QString Str(qint16 Valore)
-{
-    return Valore < 0 ? QString::number(Valore) : QLatin1Char(' ') + QString::number(Valore);
-}
 
 } // namespace
 
@@ -210,42 +178,20 @@ bool Scadenzario::get_Scaduti() const
 
 qint16 Scadenzario::get_GiorniScadenzario() const
 {
-    ErrorMode onError(OnError::Ignore);
-    qint16 giorni = 0;
-    onError.run([&] {
-        const std::optional<double> numero =
-            qz::parseNumber(SharedForm::VX_ini_1().readKey(Sezione, Chiave));
-        if (!numero || *numero == 0) {
-            giorni = GiorniPredefiniti;
-            return;
-        }
-        giorni = Intero16(*numero).value_or(GiorniPredefiniti);
-    });
-    return giorni;
+    return GiorniScadenzarioSalvati();
 }
 
-// A document with no position yet (Null) is not paid: it is listed as an empty
-// position is.
 void Scadenzario::AggiornaScadenzario(bool Tutti)
 {
     ErrorMode onError(OnError::Ignore);
-    const QString W = get_NomeProprieta(ProprietaDocumento);
-    const QString NonSaldato = QStringLiteral(" AND (Posizione <> 'saldata' OR Posizione Is Null)");
-    QString sql;
-    if (Tutti) {
-        sql = "SELECT * FROM [Scadenzario] WHERE [Proprietà]= '" + W + "'" + NonSaldato +
-              " ORDER BY [GG mancanti]";
-    } else {
+    if (!Tutti) {
         if (Giorni == 0)
             Giorni = get_GiorniScadenzario();
-        const QString T = Str(Giorni);
-        setWindowTitle("Scadenzario a:" + T + " giorni da oggi per i documenti in " + W);
-        sql = "SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= " + T + " AND [Proprietà]= '" +
-              W + "'" + NonSaldato;
-        if (!get_Scaduti())
-            sql += " AND [GG mancanti] > 0";
-        sql += " ORDER BY [GG mancanti]";
+        setWindowTitle("Scadenzario a:" + TestoGiorni(Giorni) +
+                       " giorni da oggi per i documenti in " +
+                       get_NomeProprieta(ProprietaDocumento));
     }
+    const QString sql = QueryScadenzario(ProprietaDocumento, Giorni, get_Scaduti(), Tutti);
     onError.run([&] { Scadenzario_Data1->setRecordSource(sql); });
     // A query that fails is reported, and the grid says that it holds no list:
     // an empty grid under the old count would read as "nothing falls due".

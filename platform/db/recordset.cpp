@@ -3,6 +3,7 @@
 #include "dberror.h"
 #include "jetsql.h"
 #include "keyliterals.h"
+#include "rowstore.h"
 #include "sqlitehandle.h"
 
 #include "platform/base/format.h"
@@ -38,24 +39,6 @@ struct Column
     Affinity affinity = Affinity::Other;
     int maxLength = 0;        // text(N); 0 = no limit
     qint64 low = 0, high = 0; // integer range
-};
-
-struct Cell
-{
-    quint8 type = SQLITE_NULL;
-    union
-    {
-        qint64 i;
-        double d;
-        struct
-        {
-            quint32 offset;
-            quint32 length;
-        } s;
-    };
-    Cell()
-        : i(0)
-    {}
 };
 
 void describeType(Column &c)
@@ -494,8 +477,7 @@ struct Recordset::Impl : detail::LiveReader
     std::shared_ptr<detail::Handle> handle;
     bool open = false;
     std::shared_ptr<const Description> description;
-    std::vector<Cell> cells;
-    std::string arena;
+    detail::RowStore store;
     int rows = 0;                // rows held: read from the query, then those added here
     int pos = 0;                 // -1 before the first row, rows after the last
     bool onDeleted = false;      // the current row was deleted: pos already names the next one
@@ -608,17 +590,13 @@ struct Recordset::Impl : detail::LiveReader
     void appendRead()
     {
         const int at = readRows();
-        const size_t n = size_t(ncols());
-        if (addedTail == 0) {
-            cells.resize(cells.size() + n);
-        } else {
-            cells.insert(cells.begin() + qsizetype(size_t(at) * n), n, Cell());
+        if (addedTail != 0) {
             if (pos >= at)
                 ++pos;
             if (posBeforeAdd >= at)
                 ++posBeforeAdd;
         }
-        storeRow(stmt, &cells[size_t(at) * n]);
+        store.insert(at, stmt);
         ++rows;
     }
 
@@ -667,28 +645,33 @@ struct Recordset::Impl : detail::LiveReader
 
     Value cellValue(int row, int col) const
     {
-        const Cell &cell = cells[size_t(row) * size_t(ncols()) + size_t(col)];
         const Column &column = columns()[size_t(col)];
-        switch (cell.type) {
+        switch (store.type(row, col)) {
         case SQLITE_NULL:
             return Value();
-        case SQLITE_INTEGER:
+        case SQLITE_INTEGER: {
+            const qint64 i = store.integer(row, col);
             if (column.hint == Hint::Currency) {
-                if (cell.i > 922337203685477LL || cell.i < -922337203685477LL)
-                    return Value(double(cell.i));
-                return Value(qz::Currency::fromUnits(cell.i));
+                if (i > 922337203685477LL || i < -922337203685477LL)
+                    return Value(double(i));
+                return Value(qz::Currency::fromUnits(i));
             }
             if (column.hint == Hint::Bool)
-                return Value(cell.i != 0);
-            return Value(cell.i);
-        case SQLITE_FLOAT:
+                return Value(i != 0);
+            return Value(i);
+        }
+        case SQLITE_FLOAT: {
+            const double d = store.real(row, col);
             if (column.hint == Hint::Currency) {
-                if (const auto c = qz::Currency::fromDouble(cell.d))
+                if (const auto c = qz::Currency::fromDouble(d))
                     return Value(*c);
             }
-            return Value(cell.d);
+            return Value(d);
+        }
         default: {
-            const QString text = QString::fromUtf8(arena.data() + cell.s.offset, cell.s.length);
+            int length = 0;
+            const char *utf8 = store.text(row, col, &length);
+            const QString text = QString::fromUtf8(utf8, length);
             // An expression (Max(Data), Now()) has no declared type: a text in the
             // stored date form is a date all the same.
             if (column.hint == Hint::DateTime ||
@@ -699,32 +682,6 @@ struct Recordset::Impl : detail::LiveReader
             }
             return Value(text);
         }
-        }
-    }
-
-    void storeRow(sqlite3_stmt *from, Cell *out)
-    {
-        for (int c = 0; c < ncols(); ++c) {
-            Cell &cell = out[c];
-            cell.type = quint8(sqlite3_column_type(from, c));
-            switch (cell.type) {
-            case SQLITE_INTEGER:
-                cell.i = sqlite3_column_int64(from, c);
-                break;
-            case SQLITE_FLOAT:
-                cell.d = sqlite3_column_double(from, c);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: {
-                cell.type = SQLITE_TEXT;
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(from, c));
-                const int length = sqlite3_column_bytes(from, c);
-                cell.s.offset = quint32(arena.size());
-                cell.s.length = quint32(length);
-                arena.append(text ? text : "", size_t(length));
-            }
-            }
         }
     }
 
@@ -847,10 +804,7 @@ struct Recordset::Impl : detail::LiveReader
                           QStringLiteral("Current Recordset does not support updating."));
     }
 
-    qint64 keyAt(int row) const
-    {
-        return cells[size_t(row) * size_t(ncols()) + size_t(keyColumn())].i;
-    }
+    qint64 keyAt(int row) const { return store.integer(row, keyColumn()); }
 
     // Reads the row with this key from the table again, into the cells of `row`.
     void reloadRow(int row, qint64 key)
@@ -868,7 +822,7 @@ struct Recordset::Impl : detail::LiveReader
         sqlite3_bind_int64(reload, 1, key);
         const int rc = sqlite3_step(reload);
         if (rc == SQLITE_ROW)
-            storeRow(reload, &cells[size_t(row) * size_t(ncols())]);
+            store.replace(row, reload);
         else if (rc != SQLITE_DONE)
             detail::raise(handle.get(), rc);
     }
@@ -951,7 +905,7 @@ struct Recordset::Impl : detail::LiveReader
                 detail::raise(h, rc);
             const qint64 key = sqlite3_last_insert_rowid(h->db);
             // The new row goes after every row of the query, those still to be read included.
-            cells.resize(cells.size() + size_t(ncols()));
+            store.insertNulls(store.size());
             ++rows;
             if (!complete) {
                 ++addedTail;
@@ -1240,6 +1194,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
             entry.description = known;
         }
         fresh->description = known;
+        fresh->store.setColumns(fresh->ncols());
         fresh->complete = false;
         fresh->open = true;
         fresh->pos = 0;
@@ -1262,6 +1217,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
         cache.entry(fresh->sql).description = known;
     }
     fresh->description = known;
+    fresh->store.setColumns(fresh->ncols());
     fresh->complete = false;
     if (rc == SQLITE_ROW) {
         fresh->appendRead();
@@ -1437,7 +1393,6 @@ void Recordset::deleteCurrent()
     }
     if (!d->hasCurrent())
         noCurrentRow();
-    const int n = d->ncols();
     const qint64 key = d->keyAt(d->pos);
     detail::Handle *h = d->handle.get();
     const QByteArray sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
@@ -1454,8 +1409,7 @@ void Recordset::deleteCurrent()
     d->deletedWasRead = d->pos < d->readRows();
     if (!d->deletedWasRead)
         --d->addedTail;
-    auto first = d->cells.begin() + qsizetype(d->pos) * n;
-    d->cells.erase(first, first + n);
+    d->store.erase(d->pos);
     --d->rows;
     d->onDeleted = true;
 }

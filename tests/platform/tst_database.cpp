@@ -682,6 +682,49 @@ TEST_F(Database, NowIsReadOncePerStatement)
     qz::setClockForTesting({});
 }
 
+TEST_F(Database, HeldRowsKeepEveryValueWhateverItsSize)
+{
+    // Rows of every kind of value, texts from empty to larger than any block
+    // of the rows held, enough of them to fill many blocks.
+    db.exec(QStringLiteral(
+        "CREATE TABLE Prova (ID INTEGER PRIMARY KEY, T TEXT, N INTEGER, R REAL);"
+        "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 3000) "
+        "INSERT INTO Prova SELECT x, CASE WHEN x % 7 = 0 THEN NULL WHEN x % 5 = 0 THEN '' "
+        "WHEN x = 1234 THEN replace(hex(zeroblob(200000)), '0', 'è') ELSE printf('%.*c', x % 300, "
+        "'a') END, x * 1000000007, x / 4.0 FROM k"));
+    const auto expectedText = [](int x) {
+        if (x % 7 == 0 || x % 5 == 0)
+            return QString();
+        if (x == 1234)
+            return QString(400000, QChar(0xE8));
+        return QString(x % 300, QLatin1Char('a'));
+    };
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM Prova ORDER BY ID"), conn);
+    ASSERT_EQ(rs.recordCount(), 3000);
+    // Read back from the last row to the first, after all were read.
+    rs.moveLast();
+    for (int x = 3000; x >= 1; --x) {
+        ASSERT_FALSE(rs.bof());
+        EXPECT_EQ(rs.field(QStringLiteral("T")).isNull(), x % 7 == 0) << x;
+        EXPECT_EQ(rs.field(QStringLiteral("T")).textOrEmpty(), expectedText(x)) << x;
+        EXPECT_EQ(rs.field(QStringLiteral("N")).toInt64(), qint64(x) * 1000000007) << x;
+        EXPECT_EQ(rs.field(QStringLiteral("R")).toDouble(), x / 4.0) << x;
+        rs.movePrevious();
+    }
+    // A row written through the recordset holds its new values; its neighbours keep theirs.
+    rs.moveFirst();
+    rs.moveNext();
+    rs.setField(QStringLiteral("T"), QString(5000, QLatin1Char('b')));
+    rs.update();
+    rs.moveFirst();
+    EXPECT_EQ(rs.field(QStringLiteral("T")).textOrEmpty(), expectedText(1));
+    rs.moveNext();
+    EXPECT_EQ(rs.field(QStringLiteral("T")).textOrEmpty(), QString(5000, QLatin1Char('b')));
+    rs.moveNext();
+    EXPECT_EQ(rs.field(QStringLiteral("T")).textOrEmpty(), expectedText(3));
+}
+
 // A recordset reads its rows as they are asked for. Writes made meanwhile, through
 // it, another recordset or the connection, neither repeat its rows nor add rows
 // that were not there when it opened; rows added through it come after all others.

@@ -23,8 +23,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,16 +49,37 @@ sqlite3_stmt *prepareRaw(sqlite3 *db, const QByteArray &sql)
     return st;
 }
 
-// Steps a prepared statement to its end, reading every column of every row.
+// What the reading loops read, kept so that no read is left out.
+volatile qint64 g_sink = 0;
+
+// Reads every value of the statement's current row, each as its type.
+void readRow(sqlite3_stmt *st, int columns)
+{
+    qint64 sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            sum += sqlite3_column_int64(st, c);
+            break;
+        case SQLITE_FLOAT:
+            sum += qint64(sqlite3_column_double(st, c));
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            sum += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c);
+        }
+    }
+    g_sink = g_sink + sum;
+}
+
+// Steps a prepared statement to its end, reading every value of every row.
 int readAll(sqlite3_stmt *st)
 {
     int rows = 0;
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                (void)sqlite3_column_text(st, c);
-        }
+        readRow(st, n);
         ++rows;
     }
     return rows;
@@ -326,6 +349,65 @@ void removeAdded(sqlite3 *raw)
               "DELETE FROM [Fatture Pagamenti] WHERE Note = 'rata';");
 }
 
+// The documents list as the documents window first reads it.
+QString documentsList()
+{
+    return QString::fromUtf8("SELECT [Numero], [TipoDocumento], [RagioneSociale], "
+                             "[Data], [CAUSALE], [Proprietà], [IDFattura] "
+                             "FROM [VistaSuiDocumenti] WHERE [Proprietà] = 'Uscita' "
+                             "AND [Preventivo] = 0 ORDER BY [Data] DESC, [Ora] desc");
+}
+
+// This process's resident memory, in kilobytes.
+long residentKilobytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// "bench_db --hold layer|bare FILE": reads the documents list of FILE and prints
+// the process's resident memory (kB) while it holds every row, read through a
+// recordset or by a bare program keeping each value (texts in one buffer).
+int holdList(const QString &side, const QString &path)
+{
+    if (side == QLatin1String("layer")) {
+        Connessione.open(QStringLiteral("DBQ=%1;").arg(path));
+        db::Recordset rs;
+        rs.open(documentsList(), Connessione);
+        const int rows = rs.recordCount();
+        std::printf("%ld\n", residentKilobytes());
+        rs.close();
+        Connessione.close();
+        return rows > 0 ? 0 : 1;
+    }
+    db::detail::Handle handle;
+    sqlite3_open_v2(path.toUtf8().constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr);
+    db::detail::registerFunctions(&handle);
+    sqlite3_stmt *st =
+        prepareRaw(handle.db, db::detail::translate(&handle, documentsList()).sql.toUtf8());
+    const int n = sqlite3_column_count(st);
+    std::vector<qint64> values; // whole numbers, or where a text lies in `texts`
+    std::string texts;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_INTEGER) {
+                values.push_back(sqlite3_column_int64(st, c));
+            } else {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                const int length = sqlite3_column_bytes(st, c);
+                values.push_back(qint64(texts.size()) << 16 | length);
+                texts.append(text ? text : "", size_t(length));
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    std::printf("%ld\n", residentKilobytes());
+    return values.empty() ? 1 : 0;
+}
+
 void run(const QString &folder, int documents)
 {
     g_documents = documents;
@@ -411,11 +493,7 @@ void run(const QString &folder, int documents)
     }
     if (want("list")) {
         // --- The documents list ------------------------------------------------------------
-        const QString list =
-            QString::fromUtf8("SELECT [Numero], [TipoDocumento], [RagioneSociale], "
-                              "[Data], [CAUSALE], [Proprietà], [IDFattura] "
-                              "FROM [VistaSuiDocumenti] WHERE [Proprietà] = 'Uscita' "
-                              "AND [Preventivo] = 0 ORDER BY [Data] DESC, [Ora] desc");
+        const QString list = documentsList();
         int layerRows = 0, rawRows = 0;
         report("documents list + record count", compare(
                                                     [&] {
@@ -426,6 +504,27 @@ void run(const QString &folder, int documents)
                                                     [&] { rawRows = rawQuery(raw, list); }, 5));
         if (layerRows != rawRows)
             std::printf("  row counts differ: %d and %d\n", layerRows, rawRows);
+        // The memory of a process holding the list: the layer's recordset, and a
+        // bare program keeping every value as sqlite3 gives it.
+        {
+            std::vector<double> layerMb, bareMb;
+            // The sides take turns at going first.
+            const char *const order[] = {"layer", "bare", "bare", "layer", "layer", "bare"};
+            for (const char *side : order) {
+                QProcess child;
+                child.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--hold"), QLatin1String(side), path});
+                child.waitForFinished(-1);
+                const double mb = child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+                (qstrcmp(side, "layer") == 0 ? layerMb : bareMb).push_back(mb);
+            }
+            std::printf("%-7d %-46s layer best %9.1f med %9.1f MB | bare    best %9.1f med %9.1f "
+                        "MB | ratio %5.2f\n",
+                        g_documents, "documents list held (resident memory)", bestOf(layerMb),
+                        median(layerMb), bestOf(bareMb), median(bareMb),
+                        median(layerMb) / median(bareMb));
+            std::fflush(stdout);
+        }
         {
             db::Recordset rs;
             rs.open(list, Connessione);
@@ -582,6 +681,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_db FOLDER [documents...]\n");
         return 2;
     }
+    if (argc == 4 && qstrcmp(argv[1], "--hold") == 0)
+        return holdList(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     std::vector<int> sizes;

@@ -33,7 +33,7 @@ bool sameValue(sqlite3_value *a, sqlite3_value *b)
         return false;
     const int size = sqlite3_value_bytes(a);
     return size == sqlite3_value_bytes(b) &&
-           memcmp(sqlite3_value_text(a), sqlite3_value_text(b), size_t(size)) == 0;
+           memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(size)) == 0;
 }
 
 } // namespace
@@ -72,15 +72,19 @@ void ColumnSizeGuard::onWrite(void *self, sqlite3 *db, int op, const char *dbNam
         longest.resize(size_t(columns), 0);
     for (int i = 0; i < columns; ++i) {
         sqlite3_value *value = nullptr;
-        if (sqlite3_preupdate_new(db, i, &value) != SQLITE_OK || !value ||
-            sqlite3_value_type(value) != SQLITE_TEXT)
+        if (sqlite3_preupdate_new(db, i, &value) != SQLITE_OK || !value)
+            continue;
+        const int type = sqlite3_value_type(value);
+        if (type != SQLITE_TEXT && type != SQLITE_BLOB)
             continue;
         if (op == SQLITE_UPDATE) {
             sqlite3_value *old = nullptr;
             if (sqlite3_preupdate_old(db, i, &old) == SQLITE_OK && old && sameValue(old, value))
                 continue;
         }
-        longest[size_t(i)] = qMax(longest[size_t(i)], textLength(value));
+        // A blob in a text column counts its bytes.
+        const int length = type == SQLITE_BLOB ? sqlite3_value_bytes(value) : textLength(value);
+        longest[size_t(i)] = qMax(longest[size_t(i)], length);
     }
 }
 
@@ -95,7 +99,8 @@ void ColumnSizeGuard::check()
                                    .toUtf8();
         Statement info(prepare(m_handle, sql.constData(), int(sql.size()), nullptr));
         const std::vector<int> &longest = it.value();
-        while (sqlite3_step(info) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
             const int column = sqlite3_column_int(info, 0);
             if (column < 0 || size_t(column) >= longest.size())
                 continue;
@@ -109,6 +114,8 @@ void ColumnSizeGuard::check()
                                   .arg(QString::fromUtf8(reinterpret_cast<const char *>(
                                       sqlite3_column_text(info, 1)))));
         }
+        if (rc != SQLITE_DONE)
+            raise(m_handle, rc);
     }
 }
 

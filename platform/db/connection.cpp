@@ -23,10 +23,11 @@ namespace detail {
 
 namespace {
 // Every open database of the program, so that its end can close them all.
+// Never destroyed: a connection may outlive main() and end with the other statics.
 std::set<Handle *> &openHandles()
 {
-    static std::set<Handle *> handles;
-    return handles;
+    static auto *handles = new std::set<Handle *>;
+    return *handles;
 }
 
 // Once a statement has waited in vain for another program's lock, the other
@@ -117,6 +118,54 @@ sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **
         sqlite3_finalize(stmt);
         raise(handle, rc);
     }
+    return stmt;
+}
+
+namespace {
+
+struct AccessSeen
+{
+    Access *access;
+    QStringList views; // the views whose text was read, which are no tables
+};
+
+int noteAccess(void *data, int action, const char *name, const char *, const char *,
+               const char *view)
+{
+    auto *seen = static_cast<AccessSeen *>(data);
+    if (action == SQLITE_READ && name) {
+        // A view is reported as read itself, then its tables as read by it.
+        const QString table = QString::fromUtf8(name);
+        if (view && !seen->views.contains(QString::fromUtf8(view), Qt::CaseInsensitive))
+            seen->views << QString::fromUtf8(view);
+        if (!seen->access->tablesRead.contains(table, Qt::CaseInsensitive))
+            seen->access->tablesRead << table;
+    } else if ((action == SQLITE_INSERT || action == SQLITE_UPDATE) && name &&
+               qstrnicmp(name, "sqlite_", 7) != 0) {
+        seen->access->writesRows = true;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace
+
+sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **tail,
+                      Access *access)
+{
+    *access = Access();
+    AccessSeen seen{access, {}};
+    sqlite3_set_authorizer(handle->db, noteAccess, &seen);
+    sqlite3_stmt *stmt = nullptr;
+    try {
+        stmt = prepare(handle, sql, length, tail);
+    } catch (...) {
+        sqlite3_set_authorizer(handle->db, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_set_authorizer(handle->db, nullptr, nullptr);
+    for (const QString &view : std::as_const(seen.views))
+        access->tablesRead.removeIf(
+            [&view](const QString &t) { return t.compare(view, Qt::CaseInsensitive) == 0; });
     return stmt;
 }
 
@@ -390,24 +439,30 @@ void run(detail::Handle *h, sqlite3_stmt *stmt)
         detail::raise(h, rc);
 }
 
-// INSERT, UPDATE, REPLACE (also after WITH): the statements that write texts
-// into rows. Transaction control (BEGIN IMMEDIATE is not read-only) and schema
-// changes run as they are.
-bool writesRows(sqlite3_stmt *stmt)
-{
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt)).trimmed();
-    for (const char *keyword : {"INSERT", "UPDATE", "REPLACE", "WITH"}) {
-        if (sql.startsWith(QLatin1String(keyword), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 void exec(detail::Handle *h, const char *sql)
 {
     const int rc = sqlite3_exec(h->db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         detail::raise(h, rc);
+}
+
+// Undoes what a failed write did. When its savepoint cannot be rolled back
+// (SQLite may have ended the whole transaction on a full disk or an I/O error,
+// or the undoing fails in turn), the transaction is rolled back whole, so that
+// nothing half-written stays open, and the caller is told.
+void undoWrite(detail::Handle *h, sqlite3_stmt *stmt, const QString &failure)
+{
+    sqlite3_reset(stmt); // a statement left active would keep the savepoint open
+    if (sqlite3_exec(h->db, "ROLLBACK TO quarzel_write; RELEASE quarzel_write", nullptr, nullptr,
+                     nullptr) == SQLITE_OK)
+        return;
+    const QString undoFailure = QString::fromUtf8(sqlite3_errmsg(h->db));
+    if (!sqlite3_get_autocommit(h->db))
+        sqlite3_exec(h->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw DbError(err::Fail,
+                  QStringLiteral("The statement failed (%1) and could not be undone on its own "
+                                 "(%2): the whole transaction has been rolled back.")
+                      .arg(failure, undoFailure));
 }
 
 } // namespace
@@ -453,12 +508,15 @@ void Connection::execute(const QString &sql, int)
     const char *end = bytes.constData() + bytes.size();
     while (tail && tail < end) {
         const char *next = nullptr;
-        detail::Statement stmt(detail::prepare(h, tail, int(end - tail), &next));
+        detail::Access access;
+        detail::Statement stmt(detail::prepare(h, tail, int(end - tail), &next, &access));
         tail = next;
         if (!stmt.stmt)
             continue; // blanks or a lone ";"
         h->nowValid = false;
-        if (sqlite3_stmt_readonly(stmt) || !writesRows(stmt)) {
+        // Only the statements that insert or change rows write texts into them;
+        // transaction control and schema changes run as they are.
+        if (sqlite3_stmt_readonly(stmt) || !access.writesRows) {
             run(h, stmt);
             continue;
         }
@@ -469,10 +527,11 @@ void Connection::execute(const QString &sql, int)
             detail::ColumnSizeGuard sizes(h);
             run(h, stmt);
             sizes.check();
-        } catch (...) {
-            sqlite3_reset(stmt); // a statement left active would keep the savepoint open
-            sqlite3_exec(h->db, "ROLLBACK TO quarzel_write; RELEASE quarzel_write", nullptr,
-                         nullptr, nullptr);
+        } catch (const DbError &e) {
+            undoWrite(h, stmt, e.description());
+            throw;
+        } catch (const std::exception &e) {
+            undoWrite(h, stmt, QString::fromLocal8Bit(e.what()));
             throw;
         }
         exec(h, "RELEASE quarzel_write");

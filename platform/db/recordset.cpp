@@ -362,6 +362,8 @@ struct QueryCache : LiveReader
         std::shared_ptr<const Description> description;
         std::list<std::string>::iterator age;
         int sortsFirst = -1; // 1: a TOP query whose first row needs its whole result sorted
+        // The tables the query reads, as of the schema its description was made for.
+        QStringList tablesRead;
     };
     struct TableKey
     {
@@ -426,6 +428,9 @@ struct QueryCache : LiveReader
             return it->second;
         if (translations.size() >= MaxTranslations)
             translations.clear();
+        // SQLite reads a statement only up to a NUL: what followed would be lost unseen.
+        if (jetSql.contains(QChar(0)))
+            throw DbError(err::Syntax, QStringLiteral("The statement holds a NUL character."));
         const QByteArray bytes = translate(h, jetSql).sql.toUtf8();
         return translations
             .emplace(jetSql,
@@ -689,8 +694,8 @@ struct Recordset::Impl : detail::LiveReader
 
     // Queries that differ only in their values (WHERE IDFattura = 12, = 13...)
     // yield the same columns: the description is found by those.
-    static std::shared_ptr<const Description> describeCached(detail::Handle *h, sqlite3_stmt *st,
-                                                             int version)
+    static std::shared_ptr<const Description>
+    describeCached(detail::Handle *h, sqlite3_stmt *st, int version, const QStringList &tablesRead)
     {
         detail::QueryCache &cache = queryCache(h);
         if (cache.shapesVersion != version ||
@@ -710,14 +715,15 @@ struct Recordset::Impl : detail::LiveReader
             }
             shape += '\x1e';
         }
+        shape += tablesRead.join(QLatin1Char('\x1f')).toStdString();
         auto &known = cache.shapes[shape];
         if (!known)
-            known = describe(h, st, version);
+            known = describe(h, st, version, tablesRead);
         return known;
     }
 
     static std::shared_ptr<const Description> describe(detail::Handle *h, sqlite3_stmt *st,
-                                                       int version)
+                                                       int version, const QStringList &tablesRead)
     {
         auto description = std::make_shared<Description>();
         description->schemaVersion = version;
@@ -735,18 +741,23 @@ struct Recordset::Impl : detail::LiveReader
             }
             describeType(col);
         }
-        findTableAndKey(h, *description, version);
+        findTableAndKey(h, *description, version, tablesRead);
         return description;
     }
 
-    // A query over one table, with the table's rowid alias (its INTEGER PRIMARY
-    // KEY) among the columns, writes through to that table.
-    static void findTableAndKey(detail::Handle *h, Description &description, int version)
+    // A query that reads one table alone (straight or through views), with the
+    // table's rowid alias (its INTEGER PRIMARY KEY) among the columns, writes
+    // through to that table. A join, even one whose columns all come from one
+    // of its tables, may repeat a row: it is only read.
+    static void findTableAndKey(detail::Handle *h, Description &description, int version,
+                                const QStringList &tablesRead)
     {
         const auto &columns = description.columns;
-        if (columns.empty())
+        if (columns.empty() || tablesRead.size() != 1)
             return;
         const QString first = columns[0].table;
+        if (first.compare(tablesRead.front(), Qt::CaseInsensitive) != 0)
+            return;
         for (const Column &c : columns) {
             if (c.table.isEmpty() || c.table.compare(first, Qt::CaseInsensitive) != 0)
                 return;
@@ -778,7 +789,8 @@ struct Recordset::Impl : detail::LiveReader
         detail::Statement info(detail::prepare(h, sql.constData(), int(sql.size()), nullptr));
         QString keyName;
         int keys = 0;
-        while (sqlite3_step(info) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
             if (sqlite3_column_int(info, 5) > 0) {
                 ++keys;
                 keyName =
@@ -789,6 +801,8 @@ struct Recordset::Impl : detail::LiveReader
                     keys = 99;
             }
         }
+        if (rc != SQLITE_DONE)
+            detail::raise(h, rc);
         if (keys != 1)
             keyName.clear();
         cache.tables[name] = {keyName};
@@ -955,10 +969,11 @@ namespace {
 // whenever the program goes back to its event loop, each one lets its
 // statement go: a read-only query reads the rest of its rows at once, an
 // updatable one is read again from the start when more rows are asked for.
+// Never destroyed: a recordset may outlive main() and end with the other statics.
 std::vector<detail::LiveReader *> &liveReaders()
 {
-    static std::vector<detail::LiveReader *> live;
-    return live;
+    static auto *live = new std::vector<detail::LiveReader *>;
+    return *live;
 }
 
 int &readBatchDepth()
@@ -1082,9 +1097,18 @@ void Recordset::Impl::letGo()
         const QByteArray last =
             QStringLiteral("SELECT max(rowid) FROM %1").arg(jet::quoteIdentifier(table())).toUtf8();
         detail::CachedStatement top(handle.get(), last);
-        if (sqlite3_step(top) == SQLITE_ROW)
+        const int rc = sqlite3_step(top);
+        if (rc == SQLITE_ROW) {
             maxKey = sqlite3_column_int64(top, 0);
-        maxKeyKnown = true;
+            maxKeyKnown = true;
+        } else {
+            // Raised to this recordset's own caller, at its next read.
+            try {
+                detail::raise(handle.get(), rc);
+            } catch (const DbError &e) {
+                pendingError = e;
+            }
+        }
     }
     sqlite3_reset(stmt);
     live = false;
@@ -1165,15 +1189,30 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     if (readBatchDepth() > 0)
         cache.holdReads(h);
     detail::QueryCache::Entry &entry = cache.entry(fresh->sql);
+    // What the statement reads, when it is prepared here; a kept statement may
+    // have been prepared for another schema.
+    std::optional<detail::Access> access;
     if (!entry.idle.empty()) {
         fresh->stmt = entry.idle.back();
         entry.idle.pop_back();
     } else {
         const char *tail = nullptr;
-        fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), &tail);
+        access.emplace();
+        fresh->stmt =
+            detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), &tail, &*access);
         if (!fresh->stmt)
             throw DbError(err::Syntax, QStringLiteral("The query is empty."));
     }
+    // The tables read, as of the schema the statement runs under (SQLite
+    // prepares a statement again by itself when the schema has changed).
+    const auto tablesRead = [&]() -> QStringList {
+        if (access && sqlite3_stmt_status(fresh->stmt, SQLITE_STMTSTATUS_REPREPARE, 0) == 0)
+            return access->tablesRead;
+        detail::Access again;
+        detail::Statement check(
+            detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr, &again));
+        return again.tablesRead;
+    };
     bindKeys(fresh->stmt);
     std::shared_ptr<const Description> known = entry.description;
     if (entry.sortsFirst < 0)
@@ -1188,9 +1227,11 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
             // Prepared again, so that a table or column gone since is an error of the open.
             sqlite3_finalize(fresh->stmt);
             fresh->stmt = nullptr;
-            fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr);
+            access.emplace();
+            fresh->stmt =
+                detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr, &*access);
             bindKeys(fresh->stmt);
-            known = Impl::describeCached(h, fresh->stmt, version);
+            known = Impl::describeCached(h, fresh->stmt, version, access->tablesRead);
             entry.description = known;
         }
         fresh->description = known;
@@ -1213,7 +1254,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     }
     const int version = schemaVersion(h);
     if (!known || known->schemaVersion != version) {
-        known = Impl::describeCached(h, fresh->stmt, version);
+        known = Impl::describeCached(h, fresh->stmt, version, tablesRead());
         cache.entry(fresh->sql).description = known;
     }
     fresh->description = known;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -57,6 +58,17 @@ struct Handle
 
 // Prepares one Jet statement translated to SQLite; *tail gets what follows it.
 sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **tail);
+
+// What a statement reads and writes, as SQLite reports it while preparing it.
+struct Access
+{
+    // The tables it reads (through views too), each named once as SQLite spells it.
+    QStringList tablesRead;
+    // It inserts or changes rows of a table (SQLite's own tables aside).
+    bool writesRows = false;
+};
+sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **tail,
+                      Access *access);
 
 void registerFunctions(Handle *handle);
 

@@ -600,14 +600,17 @@ void run(const QString &folder, int documents)
             "SELECT * FROM [Scadenzario] WHERE [GG mancanti] <= 15 AND [Proprietà]= "
             "'Uscita' AND Posizione "
             "<> 'saldata' AND [GG mancanti] > 0 ORDER BY [GG mancanti]");
-        // The same filter with SQLite's own date functions.
+        // The same filter with SQLite's own date functions, over the same documents
+        // (quotes, delivery notes and contracts do not fall due).
         const QString julian =
             QString::fromUtf8("SELECT * FROM (SELECT Numero, RagioneSociale, Data, "
                               "Scadenza, CAST(julianday(substr(Scadenza, 1, "
                               "10)) - julianday('now', 'localtime', 'start of day') "
                               "AS INTEGER) AS [GG mancanti], TotaleFattura, "
                               "TipoDocumento, Pagamento, Posizione, Proprietà FROM "
-                              "VistaSuiDocumenti ORDER BY Scadenza) WHERE "
+                              "VistaSuiDocumenti WHERE (Preventivo <> 1 OR Preventivo Is "
+                              "Null) AND (TipoDocumento Is Null OR TipoDocumento NOT IN "
+                              "('DDT', 'Contratto')) ORDER BY Scadenza) WHERE "
                               "[GG mancanti] <= 15 AND [Proprietà]= 'Uscita' AND "
                               "Posizione <> 'saldata' AND [GG mancanti] > 0 "
                               "ORDER BY [GG mancanti]");

@@ -5,13 +5,16 @@
 
 #include "platform/widgets/icons.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 
@@ -59,6 +62,31 @@ ReportPreview::ReportPreview(std::shared_ptr<const Pages> pages, const QString &
     fitToScreen();
 }
 
+// The window frame's width on each side: the real one once the window
+// manager has framed the window, before that the frame of the window it opens
+// over, and where there is none the style's estimate of a title bar and border.
+QMargins ReportPreview::frameMargins() const
+{
+    const auto margins = [](const QWidget *w) {
+        const QRect outer = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    if (isVisible() && frameGeometry() != geometry())
+        return margins(this);
+    if (const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
+        opener && opener->isVisible() && opener->frameGeometry() != opener->geometry()) {
+        const QMargins m = margins(opener);
+        // A maximised window may have no side and bottom border: keep one.
+        const int border = qMax(m.left(), style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+        return QMargins(border, qMax(m.top(), border), border, qMax(m.bottom(), border));
+    }
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QMargins(border, title + border, border, border);
+}
+
 // As tall as the screen's free area allows and at most 900 wide, its frame
 // inside that area too, the page fitted to the width.
 void ReportPreview::fitToScreen()
@@ -67,11 +95,26 @@ void ReportPreview::fitToScreen()
     if (!screen)
         return;
     const QRect free = screen->availableGeometry();
-    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QSize size(qMin(900, free.width() - 2 * border), free.height() - title - 2 * border);
-    resize(size.expandedTo(minimumSizeHint()).boundedTo(free.size()));
-    move(free.x() + (free.width() - width()) / 2, free.y() + title + border);
+    const QMargins frame = frameMargins();
+    const QSize inside = free.marginsRemoved(frame).size();
+    resize(QSize(qMin(900, inside.width()), inside.height())
+               .expandedTo(minimumSizeHint())
+               .boundedTo(inside));
+    // move() places the frame's corner.
+    move(free.x() + (free.width() - width() - frame.left() - frame.right()) / 2, free.y());
+}
+
+// Once the window manager has framed the window, its real frame is known:
+// the window is fitted again so that the frame too stays on the screen.
+void ReportPreview::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (!m_framed && isVisible() && frameGeometry() != geometry()) {
+        m_framed = true;
+        const QRect free = screen() ? screen()->availableGeometry() : QRect();
+        if (!free.contains(frameGeometry()))
+            fitToScreen();
+    }
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -92,13 +135,13 @@ void ReportPreview::createActions()
         return a;
     };
     add("first", tr("Prima pagina"), "go-first", {}, [this] { setCurrentPage(1); });
-    add("previous", tr("Pagina precedente"), "go-previous", {QKeySequence(Qt::Key_PageUp)},
+    add("previous", tr("Pagina precedente"), "go-previous", {},
         [this] { setCurrentPage(currentPage() - 1); });
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setMinimumWidth(120);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_pageLabel);
-    add("next", tr("Pagina successiva"), "go-next", {QKeySequence(Qt::Key_PageDown)},
+    add("next", tr("Pagina successiva"), "go-next", {},
         [this] { setCurrentPage(currentPage() + 1); });
     add("last", tr("Ultima pagina"), "go-last", {}, [this] { setCurrentPage(pageCount()); });
     bar->addSeparator();
@@ -114,6 +157,27 @@ void ReportPreview::createActions()
     bar->addSeparator();
     add("print", tr("Stampa..."), "document-print", {QKeySequence(QKeySequence::Print)},
         [this] { print(); });
+    // PgDn and PgUp scroll by a screen through the pages, so that the end of
+    // a page taller than the window is reached too; Home and End go to the
+    // top of the first page and to the end of the last.
+    const auto scroll = [this](const char *name, Qt::Key key, QAbstractSlider::SliderAction step) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(QKeySequence(key));
+        connect(a, &QAction::triggered, this, [this, step] {
+            if (QScrollBar *bar = verticalScrollBar())
+                bar->triggerAction(step);
+        });
+        addAction(a);
+    };
+    scroll("scrollDown", Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd);
+    scroll("scrollUp", Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub);
+    scroll("end", Qt::Key_End, QAbstractSlider::SliderToMaximum);
+    scroll("home", Qt::Key_Home, QAbstractSlider::SliderToMinimum);
+    if (QScrollBar *bar = verticalScrollBar())
+        connect(bar, &QScrollBar::valueChanged, this, &ReportPreview::updatePageLabel,
+                Qt::QueuedConnection);
+
     // Escape closes the preview, as it closes a dialog.
     auto *close = new QAction(tr("Chiudi"), this);
     close->setObjectName(QStringLiteral("close"));
@@ -125,6 +189,12 @@ void ReportPreview::createActions()
 QAction *ReportPreview::action(const QString &objectName) const
 {
     return findChild<QAction *>(objectName);
+}
+
+QScrollBar *ReportPreview::verticalScrollBar() const
+{
+    const auto *pages = m_view->findChild<QAbstractScrollArea *>();
+    return pages ? pages->verticalScrollBar() : nullptr;
 }
 
 int ReportPreview::pageCount() const

@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QPrinter;
+class QScrollBar;
 class QPrintPreviewWidget;
 
 namespace report {
@@ -34,12 +35,18 @@ public:
     QPrintPreviewWidget *view() const { return m_view; }
     QPrinter *printer() const { return m_printer.get(); }
     QAction *action(const QString &objectName) const;
+    // The scroll bar that moves through the pages.
+    QScrollBar *verticalScrollBar() const;
 
 public slots:
     void print();
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+
 private:
     void createActions();
+    QMargins frameMargins() const;
     void fitToScreen();
     void updatePageLabel();
     void paintPages(QPrinter *printer);
@@ -48,6 +55,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPrintPreviewWidget *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
+    bool m_framed = false;
 };
 
 // Show: runs the report when it is not current and opens its preview window;

@@ -10,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +119,27 @@ TEST_F(ReportPreviewWindow, OpensWithinTheScreenThePageFittedToTheWidth)
     EXPECT_EQ(preview->view()->zoomMode(), QPrintPreviewWidget::FitToWidth);
 }
 
+// A page taller than the window: the keys reach its footer.
+TEST_F(ReportPreviewWindow, KeysReachTheEndOfASinglePage)
+{
+    auto r = threePages();
+    r->dataControl()->setSource(QStringLiteral("SELECT * FROM Righe WHERE N = 1"));
+    ReportPreview *preview = showPreview(*r);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    ASSERT_EQ(preview->pageCount(), 1);
+    QScrollBar *bar = preview->verticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 0) << "the page fits the window: nothing to reach";
+    preview->view()->setFocus();
+    for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i)
+        QTest::keyClick(preview->view(), Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(preview->view(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    QTest::keyClick(preview->view(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(ReportPreviewWindow, KeysPageZoomPrintAndClose)
 {
     auto r = threePages();
@@ -128,11 +150,27 @@ TEST_F(ReportPreviewWindow, KeysPageZoomPrintAndClose)
     preview->view()->setFocus();
     QWidget *keys = preview->view();
 
-    QTest::keyClick(keys, Qt::Key_PageDown);
-    QTest::keyClick(keys, Qt::Key_PageDown);
+    // PgDn scrolls a screen at a time through the pages, to the end of the
+    // last one; PgUp back; End and Home to either end.
+    QScrollBar *bar = preview->verticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
+        const int before = bar->value();
+        QTest::keyClick(keys, Qt::Key_PageDown);
+        ASSERT_GT(bar->value(), before);
+        ASSERT_LE(bar->value() - before, bar->pageStep());
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(preview->currentPage(), 3);
     QTest::keyClick(keys, Qt::Key_PageUp);
-    EXPECT_EQ(preview->currentPage(), 2);
+    EXPECT_LT(bar->value(), bar->maximum());
+    QTest::keyClick(keys, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(preview->currentPage(), 1);
+    QTest::keyClick(keys, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(preview->currentPage(), 3);
+    QTest::keyClick(keys, Qt::Key_Home);
 
     const qreal zoom = preview->view()->zoomFactor();
     QTest::keyClick(keys, Qt::Key_Plus);

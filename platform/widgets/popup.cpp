@@ -5,15 +5,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGraphicsView>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -66,10 +70,24 @@ QList<QRect> stackFrom(Corner corner, const QList<QSize> &sizes, const QRect &ar
     return places;
 }
 
-// What a notice must not cover: the controls the user works with in the
-// active window (buttons, boxes, lists to pick from, tabs), in screen
-// coordinates. Grids and labels may be covered for a while.
-QList<QRect> activeControls()
+// A part of the active window that a notice should not cover, and how much
+// covering it weighs against covering another.
+struct Protetto
+{
+    QRect rect; // screen coordinates
+    int weight;
+};
+
+QRect onScreen(const QWidget *w, const QRect &local)
+{
+    return QRect(w->mapToGlobal(local.topLeft()), local.size());
+}
+
+// What a notice must not cover, in the active window: the controls the user
+// works with (buttons, boxes, lists to pick from, tabs); the columns and rows
+// that a grid fills, with its header; the pages of a print preview. The empty
+// part of a grid and the labels may be covered for a while.
+QList<Protetto> protectedAreas()
 {
     QList<QWidget *> windows;
     if (QWidget *active = QApplication::activeWindow()) {
@@ -80,24 +98,61 @@ QList<QRect> activeControls()
                 windows.append(w);
         }
     }
-    QList<QRect> rects;
+    QList<Protetto> areas;
     for (QWidget *window : std::as_const(windows)) {
-        for (QWidget *w : window->findChildren<QWidget *>()) {
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *w : std::as_const(widgets)) {
+            if (!w->isVisible())
+                continue;
             const bool control =
                 qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
                 qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTabBar *>(w) ||
                 (qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w->parentWidget()) &&
                  !qobject_cast<QAbstractSpinBox *>(w->parentWidget()));
-            if (control && w->isVisible())
-                rects.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            if (control) {
+                areas.append({onScreen(w, w->rect()), 4});
+            } else if (auto *table = qobject_cast<QTableView *>(w)) {
+                // The cells in use, from the header to the last row.
+                QWidget *cells = table->viewport();
+                const int rows = table->model() ? table->model()->rowCount() : 0;
+                const int right = table->horizontalHeader()->length();
+                const int bottom =
+                    rows > 0 ? table->rowViewportPosition(rows - 1) + table->rowHeight(rows - 1)
+                             : 0;
+                const QRect used = QRect(0, 0, right, bottom).intersected(cells->rect());
+                if (!used.isEmpty())
+                    areas.append({onScreen(cells, used), 1});
+                if (QHeaderView *header = table->horizontalHeader(); header->isVisible())
+                    areas.append({onScreen(header, QRect(0, 0, qMin(right, header->width()),
+                                                         header->height())),
+                                  1});
+            } else if (auto *pages = qobject_cast<QGraphicsView *>(w)) {
+                areas.append({onScreen(pages->viewport(), pages->viewport()->rect()), 1});
+            }
         }
     }
-    return rects;
+    return areas;
+}
+
+// How much of the protected areas the notices placed there would cover.
+qint64 coveredWeight(const QList<QRect> &places, const QList<Protetto> &areas)
+{
+    qint64 weight = 0;
+    for (const Protetto &a : areas) {
+        for (const QRect &p : places) {
+            const QRect both = p.intersected(a.rect);
+            if (!both.isEmpty())
+                weight += qint64(both.width()) * both.height() * a.weight;
+        }
+    }
+    return weight;
 }
 
 // Places the open notices, oldest nearest the corner, at the corner of the
-// screen where they cover the fewest controls of the active window: the lower
-// right one unless it would hide the buttons the user is about to press.
+// screen where they cover the least of the active window: the lower right one
+// unless it would hide the buttons the user is about to press, the cells of a
+// grid or the pages of a preview.
 void restack()
 {
     auto &list = openList();
@@ -109,26 +164,43 @@ void restack()
     QList<QSize> sizes;
     for (const QPointer<QWidget> &w : std::as_const(list))
         sizes.append(w->size());
-    const QList<QRect> controls = activeControls();
+    const QList<Protetto> areas = protectedAreas();
     QList<QRect> best;
-    qsizetype fewest = -1;
+    qint64 least = -1;
     for (const Corner corner :
          {Corner::BottomRight, Corner::BottomLeft, Corner::TopRight, Corner::TopLeft}) {
         const QList<QRect> places = stackFrom(corner, sizes, area);
-        const qsizetype covered =
-            std::count_if(controls.cbegin(), controls.cend(), [&](const QRect &c) {
-                return std::any_of(places.cbegin(), places.cend(),
-                                   [&](const QRect &p) { return p.intersects(c); });
-            });
-        if (fewest < 0 || covered < fewest) {
-            fewest = covered;
+        const qint64 covered = coveredWeight(places, areas);
+        if (least < 0 || covered < least) {
+            least = covered;
             best = places;
         }
         if (covered == 0)
             break;
     }
-    for (qsizetype i = 0; i < list.size(); ++i)
-        list[i]->move(best[i].topLeft());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i]->pos() != best[i].topLeft())
+            list[i]->move(best[i].topLeft());
+    }
+}
+
+// While notices are open they follow what the user opens after them: another
+// window made active, a tab shown, a grid filled.
+void followTheActiveWindow()
+{
+    static QTimer *timer = [] {
+        auto *t = new QTimer(qApp);
+        t->setInterval(400);
+        QObject::connect(t, &QTimer::timeout, t, [t] {
+            restack();
+            if (openList().isEmpty())
+                t->stop();
+        });
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, t, [] { restack(); });
+        return t;
+    }();
+    if (!timer->isActive())
+        timer->start();
 }
 
 QWidget *createNotice(const PopupNotice &notice)
@@ -205,6 +277,7 @@ void PopupAlert::ShowMessage(const QString &text)
     openList().append(window);
     restack();
     window->show();
+    followTheActiveWindow();
 }
 
 QList<QWidget *> PopupAlert::openNotices()

@@ -11,15 +11,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGraphicsView>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -278,6 +283,65 @@ TEST_F(SegnalazioniTest, NoticesKeepOffTheActiveWindowsButtons)
             EXPECT_FALSE(r.intersects(QRect(button->mapToGlobal(QPoint()), button->size())))
                 << button->text().toStdString();
     }
+}
+
+// The grid the user works in, filled in its left part as the instalments
+// grid is, and the buttons beside it: notices go where the grid is empty.
+TEST_F(SegnalazioniTest, NoticesKeepOffTheCellsOfTheActiveWindowsGrid)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen);
+    auto *griglia = new QTableWidget(12, 3, &window);
+    griglia->setGeometry(0, window.height() / 2, window.width() / 2, window.height() / 2);
+    for (int riga = 0; riga < 12; ++riga)
+        griglia->setItem(riga, 0, new QTableWidgetItem(u"61,00"_s));
+    auto *immetti = new QPushButton(u"Immetti"_s, &window);
+    immetti->setGeometry(window.width() - 130, window.height() - 40, 120, 30);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+
+    kit::PopupAlert alert;
+    alert.setDisplayTime(60000);
+    for (int i = 0; i < 3; ++i)
+        alert.ShowMessage(u"Prodotto/Servizio salvato"_s);
+    const QWidget *celle = griglia->viewport();
+    const int fine = griglia->rowViewportPosition(11) + griglia->rowHeight(11);
+    const QRect usate(celle->mapToGlobal(QPoint()),
+                      QSize(griglia->horizontalHeader()->length(), qMin(fine, celle->height())));
+    for (QWidget *notice : kit::PopupAlert::openNotices()) {
+        const QRect r = notice->frameGeometry();
+        EXPECT_TRUE(screen.contains(r));
+        EXPECT_FALSE(r.intersects(usate));
+        EXPECT_FALSE(r.intersects(QRect(immetti->mapToGlobal(QPoint()), immetti->size())));
+    }
+}
+
+// A preview opened after the notices: they move off its pages.
+TEST_F(SegnalazioniTest, NoticesMoveOffThePagesOfAPreviewOpenedAfterThem)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    kit::PopupAlert alert;
+    alert.setDisplayTime(60000);
+    alert.ShowMessage(u"Nessun file report trovato per: Fattura"_s);
+    alert.ShowMessage(u"Prodotto/Servizio salvato"_s);
+
+    // Over the right half of the screen, where the notices stood.
+    QGraphicsView anteprima;
+    anteprima.setGeometry(screen.x() + screen.width() / 2, screen.y(), screen.width() / 2,
+                          screen.height());
+    anteprima.show();
+    anteprima.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &anteprima; }));
+    const QRect pagine(anteprima.viewport()->mapToGlobal(QPoint()), anteprima.viewport()->size());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<QWidget *> notices = kit::PopupAlert::openNotices();
+        return notices.size() == 2 &&
+               std::none_of(notices.cbegin(), notices.cend(), [&](const QWidget *n) {
+                   return n->frameGeometry().intersects(pagine);
+               });
+    }));
 }
 
 TEST(Installazione, DefaultsAndTheInstallationFile)

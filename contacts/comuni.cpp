@@ -29,7 +29,7 @@ QString sottotesto(const QString &Testo, int Inizio, int Lunghezza)
 {
     if (Inizio < 1 || Lunghezza < 0)
         throw db::DbError(db::err::InvalidCall,
-                          QStringLiteral("Invalid procedure call or argument"));
+                          QStringLiteral("Chiamata di routine o argomento non validi"));
     return Testo.mid(Inizio - 1, Lunghezza);
 }
 

@@ -75,7 +75,8 @@ const QString &RigheIntestazione::riga(int numero) const
     case 10:
         return Riga10;
     }
-    throw db::DbError(db::err::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
+    throw db::DbError(db::err::InvalidCall,
+                      QStringLiteral("Chiamata di routine o argomento non validi"));
 }
 
 Margini LeggiMargini()
@@ -286,7 +287,7 @@ QString DataSQL(const QDate &Data)
     QString testo;
     onError.run([&] {
         if (!Data.isValid())
-            throw db::DbError(db::err::TypeMismatch, QStringLiteral("Type mismatch"));
+            throw db::DbError(db::err::TypeMismatch, QStringLiteral("Tipo non corrispondente"));
         testo = QStringLiteral("%1/%2/%3")
                     .arg(Data.month(), 2, 10, QLatin1Char('0'))
                     .arg(Data.day(), 2, 10, QLatin1Char('0'))

@@ -100,6 +100,12 @@ void Splash::TestConnessione()
                         PercorsoDatabaseDSN(NomeDSN).value_or(QString()),
                         QStringLiteral("Chiudere l'altro programma, poi riavviare il software.")});
                 }
+                if (apertura->cause() == db::DbError::Cause::DiskFull) {
+                    AvvisoEFine(QStringList{
+                        QStringLiteral("Il disco del database è pieno!"),
+                        PercorsoDatabaseDSN(NomeDSN).value_or(QString()),
+                        QStringLiteral("Liberare spazio sul disco, poi riavviare il software.")});
+                }
                 if (apertura->cause() == db::DbError::Cause::NoPermission) {
                     AvvisoEFine(
                         QStringList{QStringLiteral("Non è permesso leggere il database!"),

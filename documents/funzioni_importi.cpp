@@ -42,7 +42,7 @@ QString testoDecimale(double seiCifre)
 
 [[noreturn]] void tipoNonCorrispondente()
 {
-    throw db::DbError(db::err::TypeMismatch, QStringLiteral("Type mismatch"));
+    throw db::DbError(db::err::TypeMismatch, QStringLiteral("Tipo non corrispondente"));
 }
 
 double finito(double x)

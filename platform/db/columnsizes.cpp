@@ -108,8 +108,8 @@ void ColumnSizeGuard::check()
                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 2))));
             if (size > 0 && longest[size_t(column)] > size)
                 throw DbError(err::DataOverflow,
-                              QStringLiteral("The text is longer than the %1 characters that the "
-                                             "field %2 holds.")
+                              QStringLiteral("Il testo è più lungo dei %1 caratteri che il "
+                                             "campo %2 può contenere.")
                                   .arg(size)
                                   .arg(QString::fromUtf8(reinterpret_cast<const char *>(
                                       sqlite3_column_text(info, 1)))));

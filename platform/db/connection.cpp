@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +17,8 @@
 #include <odbcinst.h>
 
 #include <set>
+
+#include <sys/statvfs.h>
 
 namespace db {
 
@@ -54,15 +57,90 @@ Handle::~Handle()
         sqlite3_close_v2(db);
 }
 
+namespace {
+
+// The engine's message for the user, in Italian. The texts that SQLite gives
+// its common errors are turned into sentences, the names they carry kept;
+// anything else is said by its kind, the engine's words after it.
+QString italianMessage(int rc, const QString &engine)
+{
+    struct Pattern
+    {
+        const char *prefix; // the engine's text, up to the name it carries
+        const char *italian;
+    };
+    static const Pattern patterns[] = {
+        {"no such table: ", "La tabella o la query %1 non esiste."},
+        {"no such column: ", "Il campo %1 non esiste."},
+        {"no such function: ", "La funzione %1 non esiste."},
+        {"ambiguous column name: ", "Il nome del campo %1 è ambiguo."},
+        {"UNIQUE constraint failed: ", "Il valore di %1 è già presente: la riga non è stata "
+                                       "scritta."},
+        {"NOT NULL constraint failed: ", "Manca il valore di %1: la riga non è stata scritta."},
+        {"CHECK constraint failed: ", "Il valore di %1 non è ammesso: la riga non è stata "
+                                      "scritta."},
+        {"FOREIGN KEY constraint failed", "La riga fa riferimento a dati che non esistono%1."},
+        {"incomplete input", "L'istruzione SQL è incompleta%1."},
+    };
+    for (const Pattern &p : patterns) {
+        const QLatin1String prefix(p.prefix);
+        if (engine.startsWith(prefix))
+            return QString::fromUtf8(p.italian).arg(engine.mid(prefix.size()));
+    }
+    // "near "x": syntax error"
+    if (engine.startsWith(QLatin1String("near ")) &&
+        engine.endsWith(QLatin1String(": syntax error")))
+        return QStringLiteral("Errore di sintassi vicino a %1.")
+            .arg(engine.mid(5, engine.size() - 5 - 14));
+    const auto withEngine = [&engine](const QString &sentence) {
+        return engine.isEmpty() ? sentence + QLatin1Char('.')
+                                : sentence + QStringLiteral(" (") + engine + QStringLiteral(").");
+    };
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("Il disco del database è pieno: la modifica non è stata salvata.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Errore di lettura o scrittura sul disco del database.");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Il file del database è danneggiato.");
+    case SQLITE_NOTADB:
+        return QStringLiteral("Il file non è un database.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Il file del database non può essere aperto.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("L'accesso al database non è consentito.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Memoria insufficiente.");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("L'operazione è stata interrotta.");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Il valore è troppo grande per il database.");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("Tipo di dato non corrispondente.");
+    case SQLITE_RANGE:
+        return QStringLiteral("Parametro dell'istruzione fuori intervallo.");
+    case SQLITE_CONSTRAINT:
+        return withEngine(QStringLiteral("Un vincolo del database ha rifiutato la riga"));
+    case SQLITE_ERROR:
+        return withEngine(QStringLiteral("L'istruzione SQL non può essere eseguita"));
+    default:
+        return withEngine(QStringLiteral("Errore del database"));
+    }
+}
+
+} // namespace
+
 void raiseNotOpen()
 {
-    throw DbError(err::Fail, QStringLiteral("The connection to the database is not open."));
+    throw DbError(err::Fail, QStringLiteral("La connessione al database non è aperta."));
 }
 
 void raise(Handle *handle, int rc)
 {
-    const QString message = handle && handle->db ? QString::fromUtf8(sqlite3_errmsg(handle->db))
-                                                 : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString engine =
+        handle && handle->db ? QString::fromUtf8(sqlite3_errmsg(handle->db)) : QString();
+    const QString message = italianMessage(rc, engine);
     const int functionError = handle ? handle->functionError : 0;
     if (handle)
         handle->functionError = 0;
@@ -81,11 +159,12 @@ void raise(Handle *handle, int rc)
                       QStringLiteral("Il database è aperto in sola lettura: la modifica non è "
                                      "stata salvata."),
                       DbError::defaultSource(), DbError::Cause::ReadOnly);
+    case SQLITE_FULL:
+        throw DbError(err::Fail, message, DbError::defaultSource(), DbError::Cause::DiskFull);
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_IOERR:
-    case SQLITE_FULL:
     case SQLITE_PERM:
     case SQLITE_AUTH:
         throw DbError(err::Fail, message);
@@ -97,11 +176,12 @@ void raise(Handle *handle, int rc)
     case SQLITE_RANGE:
         throw DbError(err::TypeMismatch, message);
     case SQLITE_ERROR:
+        // The program's own SQL functions say what went wrong in their own words.
         if (functionError != 0)
-            throw DbError(functionError, message);
-        if (message.startsWith(QLatin1String("no such table")))
+            throw DbError(functionError, engine);
+        if (engine.startsWith(QLatin1String("no such table")))
             throw DbError(err::NoSuchTable, message);
-        if (message.startsWith(QLatin1String("no such column")))
+        if (engine.startsWith(QLatin1String("no such column")))
             throw DbError(err::NoSuchColumn, message);
         throw DbError(err::Syntax, message);
     default:
@@ -241,6 +321,14 @@ int afterCommit(void *data, sqlite3 *, const char *, int)
     return SQLITE_OK;
 }
 
+// Whether the disk that holds the file has no room left.
+bool diskFull(const QString &path)
+{
+    struct statvfs disk = {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0;
+}
+
 int firstRead(Handle *handle, QString *message)
 {
     char *error = nullptr;
@@ -335,18 +423,19 @@ void Connection::open(const QString &connectionString, const QString &, const QS
     if (path.isEmpty()) {
         const QString dsn = connectionValue(connectionString, QStringLiteral("DSN"));
         if (dsn.isEmpty())
-            throw DbError(err::Fail, QStringLiteral("No data source name was given."));
+            throw DbError(err::Fail,
+                          QStringLiteral("Non è stato indicato il nome dell'origine dati."));
         const std::optional<QString> resolved = resolveDsn(dsn);
         if (!resolved)
-            throw DbError(err::Fail, QStringLiteral("Data source name not found: %1").arg(dsn));
+            throw DbError(err::Fail, QStringLiteral("Origine dati non trovata: %1").arg(dsn));
         path = *resolved;
     }
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw DbError(err::Fail, QStringLiteral("The database file does not exist: %1").arg(path));
+        throw DbError(err::Fail, QStringLiteral("Il file del database non esiste: %1").arg(path));
     // An empty file would open as an empty database: it is not the program's database.
     if (info.size() == 0)
-        throw DbError(err::Fail, QStringLiteral("The file is not a database: %1").arg(path));
+        throw DbError(err::Fail, QStringLiteral("Il file non è un database: %1").arg(path));
 
     if (!info.isReadable())
         throw DbError(err::Fail,
@@ -363,8 +452,8 @@ void Connection::open(const QString &connectionString, const QString &, const QS
         const int rc =
             sqlite3_open_v2(name.constData(), &handle->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
-            throw DbError(err::Fail, QStringLiteral("The database could not be opened: %1 (%2)")
-                                         .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+            throw DbError(err::Fail, QStringLiteral("Il database non può essere aperto: %1 (%2)")
+                                         .arg(path, detail::italianMessage(rc, QString())));
         sqlite3_extended_result_codes(handle->db, 0);
         // A statement waits this long for a lock that another connection or program holds.
         sqlite3_busy_handler(handle->db, detail::waitForLock, handle.get());
@@ -386,10 +475,14 @@ void Connection::open(const QString &connectionString, const QString &, const QS
         throw DbError(err::Fail,
                       QStringLiteral("Il database è bloccato da un altro programma: %1").arg(path),
                       DbError::defaultSource(), DbError::Cause::Locked);
+    // A disk with no room left: SQLite cannot make the shared-memory file that a
+    // write-ahead-log database needs even to be read.
+    if (rc == SQLITE_FULL || (rc == SQLITE_IOERR && detail::diskFull(handle->path)))
+        throw DbError(err::Fail, QStringLiteral("Il disco del database è pieno: %1").arg(path),
+                      DbError::defaultSource(), DbError::Cause::DiskFull);
     if (rc != SQLITE_OK)
-        throw DbError(
-            err::Fail,
-            QStringLiteral("The file is not a usable database: %1 (%2)").arg(path, message));
+        throw DbError(err::Fail, QStringLiteral("Il file non è un database utilizzabile: %1 (%2)")
+                                     .arg(path, detail::italianMessage(rc, message)));
     if (sqlite3_db_readonly(handle->db, "main") == 1)
         handle->readOnly = true;
     // Each change is copied from the write-ahead log into the database file
@@ -489,7 +582,7 @@ void Connection::execute(const QString &sql, int)
                 detail::raise(h, rc);
             throw DbError(
                 err::NoSuchTable,
-                QStringLiteral("The table or view '%1' does not exist.").arg(t.dropTarget));
+                QStringLiteral("La tabella o la query '%1' non esiste.").arg(t.dropTarget));
         }
         const QString type =
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(look, 0)));
@@ -502,7 +595,7 @@ void Connection::execute(const QString &sql, int)
     // SQLite reads a statement text only up to a NUL: what followed would be lost
     // unseen, or cut a literal in two.
     if (sqliteSql.contains(QChar(0)))
-        throw DbError(err::Syntax, QStringLiteral("The statement holds a NUL character."));
+        throw DbError(err::Syntax, QStringLiteral("L'istruzione contiene un carattere NUL."));
     const QByteArray bytes = sqliteSql.toUtf8();
     const char *tail = bytes.constData();
     const char *end = bytes.constData() + bytes.size();

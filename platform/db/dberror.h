@@ -37,6 +37,7 @@ public:
         Locked,       // another program holds the database
         ReadOnly,     // the database was opened read-only: nothing can be written
         NoPermission, // the user may not read the file
+        DiskFull,     // the disk that holds the database has no room left
     };
 
     DbError(int number, QString description, QString source = defaultSource(),

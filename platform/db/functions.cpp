@@ -69,7 +69,7 @@ bool countArg(sqlite3_context *ctx, sqlite3_value *v, qint64 *out)
     } else {
         const auto parsed = qz::parseNumber(textArg(v));
         if (!parsed) {
-            fail(ctx, err::TypeMismatch, "Type mismatch");
+            fail(ctx, err::TypeMismatch, "Tipo non corrispondente");
             return false;
         }
         d = *parsed;
@@ -113,7 +113,7 @@ template<bool FromLeft> void fnSide(sqlite3_context *ctx, int argc, sqlite3_valu
     if (!countArg(ctx, argv[1], &n))
         return;
     if (n < 0)
-        return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+        return fail(ctx, err::InvalidCall, "Chiamata di routine o argomento non validi");
     const QString text = textArg(argv[0]);
     resultText(ctx, FromLeft ? text.left(n) : text.right(n));
 }
@@ -128,7 +128,7 @@ void fnMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc > 2 && !countArg(ctx, argv[2], &length))
         return;
     if (start < 1 || (argc > 2 && length < 0))
-        return fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+        return fail(ctx, err::InvalidCall, "Chiamata di routine o argomento non validi");
     const QString text = textArg(argv[0]);
     resultText(ctx, argc > 2 ? text.mid(start - 1, length) : text.mid(start - 1));
 }
@@ -146,7 +146,7 @@ void fnCInt(sqlite3_context *ctx, int, sqlite3_value **argv)
     default: {
         const auto parsed = qz::parseNumber(textArg(argv[0]));
         if (!parsed)
-            return fail(ctx, err::TypeMismatch, "Type mismatch");
+            return fail(ctx, err::TypeMismatch, "Tipo non corrispondente");
         d = *parsed;
     }
     }
@@ -229,11 +229,11 @@ void fnDateDiff(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const auto a = dateArg(argv[1]);
     const auto b = dateArg(argv[2]);
     if (!a || !b)
-        return fail(ctx, err::TypeMismatch, "Type mismatch");
+        return fail(ctx, err::TypeMismatch, "Tipo non corrispondente");
     // Days count the day boundaries between the two dates; the time of day plays no part.
     if (interval == QLatin1String("d") || interval == QLatin1String("y"))
         return sqlite3_result_int64(ctx, a->date().daysTo(b->date()));
-    fail(ctx, err::InvalidCall, "Invalid procedure call or argument");
+    fail(ctx, err::InvalidCall, "Chiamata di routine o argomento non validi");
 }
 
 // Read once per statement: every row of a query sees the same moment, and the
@@ -301,7 +301,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc > 2) {
         const QString e = textArg(argv[2]);
         if (e.size() != 1)
-            return fail(ctx, err::InvalidCall, "ESCAPE expression must be a single character");
+            return fail(ctx, err::InvalidCall, "Il carattere di escape deve essere uno solo");
         escape = e.toCaseFolded()[0];
     }
     sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);

@@ -87,23 +87,22 @@ void describeType(Column &c)
 
 [[noreturn]] void noCurrentRow()
 {
-    throw DbError(err::NoCurrentRow, QStringLiteral("Either BOF or EOF is True, or the current "
-                                                    "record has been deleted. Requested operation "
-                                                    "requires a current record."));
+    throw DbError(err::NoCurrentRow, QStringLiteral("BOF o EOF è True oppure il record corrente è "
+                                                    "stato eliminato. L'operazione richiesta "
+                                                    "richiede un record corrente."));
 }
 
 [[noreturn]] void itemNotFound(const QString &name)
 {
     throw DbError(err::ItemNotFound,
-                  QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                 "requested name or ordinal: %1")
+                  QStringLiteral("Impossibile trovare l'elemento nell'insieme corrispondente al "
+                                 "nome o al numero richiesto: %1")
                       .arg(name));
 }
 
 [[noreturn]] void closedError()
 {
-    throw DbError(err::Closed,
-                  QStringLiteral("Operation is not allowed when the object is closed."));
+    throw DbError(err::Closed, QStringLiteral("Operazione non consentita se l'oggetto è chiuso."));
 }
 
 // A value bound to a statement, already in the column's storage form.
@@ -135,7 +134,7 @@ void bind(sqlite3_stmt *stmt, int index, const Bound &b)
 [[noreturn]] void tooLarge(const Column &c)
 {
     throw DbError(err::DataOverflow,
-                  QStringLiteral("The value is too large for the field %1.").arg(c.name));
+                  QStringLiteral("Il valore è troppo grande per il campo %1.").arg(c.name));
 }
 
 // Converts a value to what the column stores, as Jet converts an assignment.
@@ -189,8 +188,8 @@ Bound toStorage(const Column &c, const Value &v)
                                      : v.toString();
             if (c.maxLength > 0 && text.size() > c.maxLength)
                 throw DbError(err::DataOverflow,
-                              QStringLiteral("The text is longer than the %1 characters that the "
-                                             "field %2 holds.")
+                              QStringLiteral("Il testo è più lungo dei %1 caratteri che il "
+                                             "campo %2 può contenere.")
                                   .arg(c.maxLength)
                                   .arg(c.name));
             b.type = SQLITE_TEXT;
@@ -203,9 +202,11 @@ Bound toStorage(const Column &c, const Value &v)
             tooLarge(c);
         if (e.number() == err::DataOverflow)
             throw;
-        throw DbError(err::TypeMismatch,
-                      QStringLiteral("Type mismatch: the value cannot be stored in the field %1.")
-                          .arg(c.name));
+        throw DbError(
+            err::TypeMismatch,
+            QStringLiteral("Tipo non corrispondente: il valore non può essere salvato nel "
+                           "campo %1.")
+                .arg(c.name));
     }
     return b;
 }
@@ -227,7 +228,7 @@ Criterion parseCriterion(const QString &text)
     const auto m = re.match(text);
     if (!m.hasMatch())
         throw DbError(err::InvalidCall,
-                      QStringLiteral("The search criterion is not valid: %1").arg(text));
+                      QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
     Criterion c;
     c.column = m.captured(1);
     if (c.column.startsWith(QLatin1Char('[')))
@@ -242,7 +243,7 @@ Criterion parseCriterion(const QString &text)
         check.replace(QLatin1String("''"), QString());
         if (check.contains(QLatin1Char('\'')))
             throw DbError(err::InvalidCall,
-                          QStringLiteral("The search criterion is not valid: %1").arg(text));
+                          QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
         inner.replace(QLatin1String("''"), QLatin1String("'"));
         c.value = inner;
     } else if (raw.size() >= 2 && raw.startsWith(QLatin1Char('#')) &&
@@ -251,7 +252,7 @@ Criterion parseCriterion(const QString &text)
                                           QLocale(QLocale::English, QLocale::UnitedStates));
         if (!dt)
             throw DbError(err::InvalidCall,
-                          QStringLiteral("The search criterion is not valid: %1").arg(text));
+                          QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
         c.value = *dt;
     } else if (raw.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0) {
         c.value = Value();
@@ -260,7 +261,7 @@ Criterion parseCriterion(const QString &text)
         const double d = raw.toDouble(&ok);
         if (!ok)
             throw DbError(err::InvalidCall,
-                          QStringLiteral("The search criterion is not valid: %1").arg(text));
+                          QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
         c.value = d;
     }
     return c;
@@ -815,7 +816,7 @@ struct Recordset::Impl : detail::LiveReader
     {
         if (keyColumn() < 0)
             throw DbError(err::NotUpdatable,
-                          QStringLiteral("Current Recordset does not support updating."));
+                          QStringLiteral("Il recordset corrente non supporta l'aggiornamento."));
     }
 
     qint64 keyAt(int row) const { return store.integer(row, keyColumn()); }
@@ -953,8 +954,9 @@ struct Recordset::Impl : detail::LiveReader
             detail::raise(h, rc);
         if (sqlite3_changes(h->db) == 0)
             throw DbError(err::RowNotFound,
-                          QStringLiteral("Row cannot be located for updating. Some values may have "
-                                         "been changed since it was last read."));
+                          QStringLiteral("Impossibile trovare la riga da aggiornare. Alcuni valori "
+                                         "potrebbero essere stati modificati dopo l'ultima "
+                                         "lettura."));
         edits.clear();
         reloadRow(pos, key);
     }
@@ -1201,7 +1203,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
         fresh->stmt =
             detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), &tail, &*access);
         if (!fresh->stmt)
-            throw DbError(err::Syntax, QStringLiteral("The query is empty."));
+            throw DbError(err::Syntax, QStringLiteral("La query è vuota."));
     }
     // The tables read, as of the schema the statement runs under (SQLite
     // prepares a statement again by itself when the schema has changed).

@@ -12,12 +12,12 @@ namespace {
 
 [[noreturn]] void nullError()
 {
-    throw DbError(err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    throw DbError(err::InvalidUseOfNull, QStringLiteral("Uso non valido di Null"));
 }
 
 [[noreturn]] void mismatch()
 {
-    throw DbError(err::TypeMismatch, QStringLiteral("Type mismatch"));
+    throw DbError(err::TypeMismatch, QStringLiteral("Tipo non corrispondente"));
 }
 
 [[noreturn]] void overflow()
@@ -105,7 +105,8 @@ double Value::toDouble() const
         return std::get<qz::Currency>(m_data).toDouble();
     case Kind::DateTime: {
         const QDateTime &dt = std::get<QDateTime>(m_data);
-        return double(qz::zeroDate().daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+        return double(qz::zeroDate().daysTo(dt.date())) +
+               dt.time().msecsSinceStartOfDay() / 86400000.0;
     }
     case Kind::Text:
         return textToDouble(std::get<QString>(m_data));
@@ -184,8 +185,7 @@ QDateTime Value::toDateTime() const
             overflow();
         const double whole = std::floor(days);
         const qint64 ms = qint64(std::llround((days - whole) * 86400000.0));
-        return qz::naiveDateTime(qz::zeroDate().addDays(qint64(whole)), QTime(0, 0))
-            .addMSecs(ms);
+        return qz::naiveDateTime(qz::zeroDate().addDays(qint64(whole)), QTime(0, 0)).addMSecs(ms);
     }
     }
 }
@@ -199,11 +199,11 @@ bool Value::toBool() const
         return std::get<bool>(m_data);
     case Kind::Text: {
         const QString t = std::get<QString>(m_data).trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-            || t.compare(QLatin1String("vero"), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+            t.compare(QLatin1String("vero"), Qt::CaseInsensitive) == 0)
             return true;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
-            || t.compare(QLatin1String("falso"), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+            t.compare(QLatin1String("falso"), Qt::CaseInsensitive) == 0)
             return false;
         return textToDouble(t) != 0.0;
     }

@@ -527,8 +527,8 @@ db::Value DataControl::field(const QString &name) const
 {
     if (!m_recordset)
         throw db::DbError(db::err::NoCurrentRow,
-                          QStringLiteral("Either BOF or EOF is True, or the current record has "
-                                         "been deleted"));
+                          QStringLiteral("BOF o EOF è True oppure il record corrente è stato "
+                                         "eliminato."));
     return m_recordset->field(name);
 }
 

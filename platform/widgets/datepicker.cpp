@@ -69,7 +69,7 @@ void DatePicker::setValue(const QString &text)
 {
     const std::optional<QDateTime> parsed = qz::parseDateTime(text);
     if (!parsed)
-        throw db::DbError(db::err::TypeMismatch, QStringLiteral("Type mismatch"));
+        throw db::DbError(db::err::TypeMismatch, QStringLiteral("Tipo non corrispondente"));
     setDate(parsed->date());
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sqlite3.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 using db::Connection;
 using db::DbError;
@@ -133,6 +140,66 @@ TEST(Connection, OpenFailsWithoutCreatingAFile)
     db::setDsnResolver({});
 }
 
+// A database on a disk with no room left: a write says so, and so does the
+// open of a database that the full disk keeps from being read at all (its
+// shared-memory file cannot be made), apart from a missing or broken one.
+TEST(Connection, ADiskWithNoRoomLeftIsSaidSo)
+{
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkdir(disk));
+    const QByteArray mountPoint = QFile::encodeName(disk);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    struct Unmount
+    {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QString path = disk + QStringLiteral("/Quarzel.db");
+    testdb::createFromScript(path, testdb::schemaScriptPath());
+    const QString connectionString = QStringLiteral("DBQ=%1;").arg(path);
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const auto fill = [&filler] {
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    };
+    {
+        Connection before;
+        before.open(connectionString);
+        fill();
+        try {
+            for (int i = 0; i < 100000; ++i)
+                before.execute(QStringLiteral("INSERT INTO [Elenco Causali] (Causale) VALUES "
+                                              "('%1')")
+                                   .arg(QString(50, QLatin1Char('a' + i % 26))));
+            ADD_FAILURE() << "the writes found room";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), err::Fail);
+            EXPECT_EQ(e.cause(), DbError::Cause::DiskFull);
+            EXPECT_EQ(e.description(),
+                      "Il disco del database è pieno: la modifica non è stata salvata.");
+        }
+    }
+    // The log's room, given back when the database closed, is taken again.
+    db::closeAllConnections();
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+    fill();
+    try {
+        Connection after;
+        after.open(connectionString);
+        ADD_FAILURE() << "the database opened on the full disk";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), err::Fail);
+        EXPECT_EQ(e.cause(), DbError::Cause::DiskFull);
+        EXPECT_EQ(e.description(), "Il disco del database è pieno: " + path);
+    }
+}
+
 TEST_F(Database, ErrorNumbersTheCallersRelyOn)
 {
     struct Case
@@ -160,6 +227,59 @@ TEST_F(Database, ErrorNumbersTheCallersRelyOn)
         if (QString::fromUtf8(c.sql).startsWith(QLatin1String("SELECT"))) {
             EXPECT_EQ(errorOf([&] { rs.open(QString::fromUtf8(c.sql), conn); }), c.number) << c.sql;
         }
+    }
+}
+
+// What a user reads of a refused statement or value is in Italian; the
+// numbers stay those the callers rely on.
+TEST_F(Database, ErrorsAreSaidInItalian)
+{
+    const auto errorFor = [](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const DbError &e) {
+            return std::make_pair(e.number(), e.description());
+        }
+        return std::make_pair(0, QString());
+    };
+    db.exec(QStringLiteral("INSERT INTO [Fatture Dati] (Numero) VALUES ('0001/2004')"));
+    db.exec(QStringLiteral("INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'a')"));
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM [Fatture Dati]"), conn);
+    const auto sql = [this](const char *text) {
+        return [this, text] { conn.execute(QString::fromUtf8(text)); };
+    };
+    const struct
+    {
+        std::function<void()> action;
+        int number;
+        const char *description;
+    } cases[] = {
+        {sql("SELECT * FROM [Elenco Clienti]"), err::NoSuchTable,
+         "La tabella o la query Elenco Clienti non esiste."},
+        {sql("SELECT Nessuna FROM [Elenco Contatti]"), err::NoSuchColumn,
+         "Il campo Nessuna non esiste."},
+        {sql("SELEKT * FROM [Elenco Contatti]"), err::Syntax,
+         "Errore di sintassi vicino a \"SELEKT\"."},
+        {sql("SELECT CInt('abc')"), err::TypeMismatch, "Tipo non corrispondente"},
+        {sql("SELECT Mid('abc', 0, 1)"), err::InvalidCall,
+         "Chiamata di routine o argomento non validi"},
+        {sql("INSERT INTO [Elenco Causali] (IDCausale, Causale) VALUES (1, 'b')"), err::Constraint,
+         "Il valore di Elenco Causali.IDCausale è già presente: la riga non è stata scritta."},
+        {[&] { rs.setField(QStringLiteral("Costospedizione"), QStringLiteral("abc")); },
+         err::TypeMismatch,
+         "Tipo non corrispondente: il valore non può essere salvato nel campo Costospedizione."},
+        {[&] { rs.setField(QStringLiteral("Numero"), QString(21, QLatin1Char('9'))); },
+         err::DataOverflow,
+         "Il testo è più lungo dei 20 caratteri che il campo Numero può contenere."},
+        {[&] { rs.field(QStringLiteral("Nessuno")); }, err::ItemNotFound,
+         "Impossibile trovare l'elemento nell'insieme corrispondente al nome o al numero "
+         "richiesto: Nessuno"},
+    };
+    for (const auto &c : cases) {
+        const auto [number, description] = errorFor(c.action);
+        EXPECT_EQ(number, c.number) << c.description;
+        EXPECT_EQ(description, QString::fromUtf8(c.description));
     }
 }
 

@@ -519,6 +519,44 @@ TEST_F(ProgrammaBloccato, ASaveMeetingALockWaitsOnceAndReportsOnce)
     EXPECT_LE(box[0].ms - salva, 9000); // once the busy time, not once per statement
 }
 
+// A database whose disk is full at start-up cannot even be read: the user is
+// told so, and is not sent to choose the data source again.
+TEST_F(Programma, ADatabaseOnAFullDiskIsNamed)
+{
+    avvia({QStringLiteral("tool:Uscita")}); // the views, made while there was room
+    const QString disco = m_radice.filePath(QStringLiteral("disco"));
+    ASSERT_TRUE(QDir().mkpath(disco));
+    const QByteArray punto = QFile::encodeName(disco);
+    if (::mount("tmpfs", punto.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    struct Smonta
+    {
+        QByteArray punto;
+        ~Smonta() { ::umount2(punto.constData(), MNT_DETACH); }
+    } smonta{punto};
+    const QString pieno = disco + QLatin1String("/Quarzel.db");
+    ASSERT_TRUE(QFile::copy(database, pieno));
+    origineDati(pieno);
+    QFile riempitivo(disco + QLatin1String("/riempitivo"));
+    ASSERT_TRUE(riempitivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray blocco(4096, 'x');
+    while (riempitivo.write(blocco) == blocco.size()) {
+    }
+    while (riempitivo.write("x", 1) == 1) {
+    }
+    riempitivo.close();
+
+    const Esito esito = avvia();
+    EXPECT_EQ(esito.codice, 0);
+    EXPECT_FALSE(esito.haMain()) << esito.racconto();
+    ASSERT_EQ(esito.di("BOX").size(), 1u) << esito.racconto();
+    EXPECT_TRUE(
+        esito.di("BOX")[0].testo.startsWith(QStringLiteral("Il disco del database è pieno!")))
+        << esito.racconto();
+    EXPECT_TRUE(esito.di("BOX")[0].testo.contains(pieno)) << esito.racconto();
+    EXPECT_TRUE(esito.di("DIALOGO").empty()) << esito.racconto();
+}
+
 // Copies the user made beside the settings file are left alone at start-up;
 // a temporary file of a write cut short goes.
 TEST_F(Programma, StartUpRemovesOnlyTheSettingsStoresOwnLeftovers)

@@ -549,12 +549,13 @@ void undoWrite(detail::Handle *h, sqlite3_stmt *stmt, const QString &failure)
     if (sqlite3_exec(h->db, "ROLLBACK TO quarzel_write; RELEASE quarzel_write", nullptr, nullptr,
                      nullptr) == SQLITE_OK)
         return;
-    const QString undoFailure = QString::fromUtf8(sqlite3_errmsg(h->db));
+    const QString undoFailure =
+        detail::italianMessage(sqlite3_errcode(h->db), QString::fromUtf8(sqlite3_errmsg(h->db)));
     if (!sqlite3_get_autocommit(h->db))
         sqlite3_exec(h->db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw DbError(err::Fail,
-                  QStringLiteral("The statement failed (%1) and could not be undone on its own "
-                                 "(%2): the whole transaction has been rolled back.")
+                  QStringLiteral("L'istruzione non è riuscita (%1) e non si è potuta annullare da "
+                                 "sola (%2): l'intera transazione è stata annullata.")
                       .arg(failure, undoFailure));
 }
 

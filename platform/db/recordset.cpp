@@ -431,7 +431,7 @@ struct QueryCache : LiveReader
             translations.clear();
         // SQLite reads a statement only up to a NUL: what followed would be lost unseen.
         if (jetSql.contains(QChar(0)))
-            throw DbError(err::Syntax, QStringLiteral("The statement holds a NUL character."));
+            throw DbError(err::Syntax, QStringLiteral("L'istruzione contiene un carattere NUL."));
         const QByteArray bytes = translate(h, jetSql).sql.toUtf8();
         return translations
             .emplace(jetSql,

@@ -149,9 +149,16 @@ bool isGroupedNumber(const QString &text, const QLocale &locale)
     const QString decimal = locale.decimalPoint();
     if (group.isEmpty() || group == decimal)
         return false;
-    const QRegularExpression grouped(
-        QStringLiteral("^[+-]?[1-9][0-9]{0,2}(?:%1[0-9]{3})+(?:%2[0-9]+)?$")
-            .arg(QRegularExpression::escape(group), QRegularExpression::escape(decimal)));
+    // Made once per pair of separators: a line's amounts are read one after another.
+    thread_local QString madeFor;
+    thread_local QRegularExpression grouped;
+    const QString separators = group + QLatin1Char('\n') + decimal;
+    if (separators != madeFor) {
+        grouped.setPattern(
+            QStringLiteral("^[+-]?[1-9][0-9]{0,2}(?:%1[0-9]{3})+(?:%2[0-9]+)?$")
+                .arg(QRegularExpression::escape(group), QRegularExpression::escape(decimal)));
+        madeFor = separators;
+    }
     return grouped.match(text).hasMatch();
 }
 

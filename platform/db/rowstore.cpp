@@ -24,7 +24,7 @@ char *RowStore::allocate(size_t bytes)
     if (bytes > m_left) {
         // The first block is small, for the many recordsets of one row.
         const size_t size = std::max(bytes, m_blocks.empty() ? FirstBlockBytes : BlockBytes);
-        m_blocks.push_back(std::make_unique<char[]>(size));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
         m_free = m_blocks.back().get();
         m_left = size;
     }

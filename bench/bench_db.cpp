@@ -10,8 +10,10 @@
 
 #include "bench_data.h"
 #include "bench_vat.h"
+#include "contacts/funzionianagrafica.h"
 #include "core/globals.h"
 #include "core/upgradedb.h"
+#include "documents/costanti.h"
 #include "documents/funzionidocumenti.h"
 #include "platform/base/format.h"
 #include "platform/db/connection.h"
@@ -132,7 +134,9 @@ double bestOf(const std::vector<double> &v)
 
 // Runs the layer and the sqlite3 side in turn, `runs` times each, the first of
 // each pair changing every run; a side whose run takes over 20 s is run once.
-Timing compare(const std::function<void()> &layer, const std::function<void()> &raw, int runs = 7)
+// `after`, untimed, follows every run of either side (taking away what it added).
+Timing compare(const std::function<void()> &layer, const std::function<void()> &raw, int runs = 7,
+               const std::function<void()> &after = {})
 {
     Timing t;
     for (int i = 0; i < runs; ++i) {
@@ -143,16 +147,24 @@ Timing compare(const std::function<void()> &layer, const std::function<void()> &
             clock.start();
             raw();
             t.raw.push_back(nowMs(clock));
+            if (after)
+                after();
             clock.restart();
             layer();
             t.layer.push_back(nowMs(clock));
+            if (after)
+                after();
         } else {
             clock.start();
             layer();
             t.layer.push_back(nowMs(clock));
+            if (after)
+                after();
             clock.restart();
             raw();
             t.raw.push_back(nowMs(clock));
+            if (after)
+                after();
         }
         if (t.layer.back() > 20000 || t.raw.back() > 20000)
             break;
@@ -162,7 +174,8 @@ Timing compare(const std::function<void()> &layer, const std::function<void()> &
 
 int g_documents = 0;
 
-// QZ_BENCH_ONLY=vat,save runs only those groups (save, probe, list, vat, schedule, lines).
+// QZ_BENCH_ONLY=vat,save runs only those groups (save, probe, start, list, vat, schedule,
+// lines).
 bool want(const char *group)
 {
     const QString only = qEnvironmentVariable("QZ_BENCH_ONLY");
@@ -179,6 +192,15 @@ void report(const char *what, const Timing &t)
     std::fflush(stdout);
 }
 
+// The saved document's number (the generated ones end in 2027 only for the last
+// day's document, numbered by its place in the run) and its counterparty, type
+// and causal, all in the generated tables.
+const QString SavedNumber = QStringLiteral("9999/2027");
+const QString SavedContact = QStringLiteral("Contatto 00017 Srl");
+const QString SavedVat = QStringLiteral("IT00000000017");
+const QString SavedType = QStringLiteral("Fattura");
+const QString SavedCausal = QStringLiteral("Vendita");
+
 // The document columns the program's save writes, with values of the kind it gives them.
 struct Assignment
 {
@@ -190,7 +212,7 @@ std::vector<Assignment> documentValues()
 {
     const QDateTime day = qz::naiveDateTime(QDate(2026, 12, 21), QTime(0, 0));
     std::vector<Assignment> v = {
-        {"Numero", QStringLiteral("9999/2026")},
+        {"Numero", SavedNumber},
         {"IDTipoDocumento", 1},
         {"IDContatto", 17},
         {"Data", day},
@@ -240,40 +262,131 @@ int linesPerSave()
     return ok && n > 0 ? n : 50;
 }
 
-// A new document and its lines through the program's add-new sources: the
-// document window's save, then the lines window's save once for every line.
+// A new outgoing document saved as the documents window saves it, then its
+// lines as the lines window saves each. The document: the check of the
+// counterparty and of the number, the lookups of contact, type and causal, and
+// under the write lock the number's check again and the row. Each line: the
+// check that its document is there, the row, and the lines' grid read again.
 void saveLayer(int lines)
 {
+    const QString customer = get_Cliente();
+    exist_Contatto(SavedContact, customer, SavedVat);
+    exist_NumeroInUscita(SavedNumber, 0);
+    exist_documento(SavedNumber, Uscita, SavedContact, SavedVat);
+    if (!TipoDocumentoAmmesso(SavedType))
+        exist_TipoDocumento(SavedType);
+    exist_Contatto(SavedContact, customer, SavedVat);
+    const qint32 contact = get_IDContatto(SavedContact, customer, SavedVat);
+    exist_TipoDocumento(SavedType);
+    const qint32 type = Restituisce_IDTipoDocumento(SavedType);
+    exist_Causale(SavedCausal);
+    const qint32 causal = get_IDCausale(SavedCausal);
     qint32 id = 0;
     {
+        Connessione.execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+        if (exist_NumeroInUscita(SavedNumber, 0) ||
+            exist_documento(SavedNumber, Uscita, SavedContact, SavedVat))
+            throw std::runtime_error("the saved document's number is taken");
         db::Recordset rs;
         rs.open(QStringLiteral("select * from [Fatture Dati]"), Connessione, db::adOpenKeyset,
                 db::adLockOptimistic);
         rs.addNew();
         for (const Assignment &a : documentValues())
             rs.setField(a.column, a.value);
+        rs.setField(QStringLiteral("IDContatto"), contact);
+        rs.setField(QStringLiteral("IDTipoDocumento"), type);
+        rs.setField(QStringLiteral("IDCausale"), causal);
         rs.update();
         id = rs.field(QStringLiteral("IDFattura")).toInt32();
         rs.close();
+        Connessione.execute(QStringLiteral("COMMIT TRANSACTION"));
     }
     for (int l = 0; l < lines; ++l) {
-        db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * FROM [Fatture Prestazioni]"), Connessione,
-                db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
-        rs.addNew();
-        rs.setField(QStringLiteral("IDFattura"), id);
-        rs.setField(QStringLiteral("Codice"), QStringLiteral("ART-%1").arg(l));
-        rs.setField(QStringLiteral("Descrizione"), QStringLiteral("Articolo"));
-        for (size_t c = 0; c < std::size(LineAmounts); ++c)
-            rs.setField(QString::fromUtf8(LineAmounts[c]), QString::fromUtf8(LineAmountTexts[c]));
-        rs.update();
-        rs.close();
+        if (!exist_documentoBYid(id))
+            throw std::runtime_error("the saved document is not there");
+        {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM [Fatture Prestazioni]"), Connessione,
+                    db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
+            rs.addNew();
+            rs.setField(QStringLiteral("IDFattura"), id);
+            rs.setField(QStringLiteral("Codice"), QStringLiteral("ART-%1").arg(l));
+            rs.setField(QStringLiteral("Descrizione"), QStringLiteral("Articolo"));
+            for (size_t c = 0; c < std::size(LineAmounts); ++c)
+                rs.setField(QString::fromUtf8(LineAmounts[c]),
+                            QString::fromUtf8(LineAmountTexts[c]));
+            rs.update();
+            rs.close();
+        }
+        db::Recordset grid;
+        grid.open(QStringLiteral("SELECT * FROM [VistaSullePrestazioniInFattura] WHERE "
+                                 "[IDFattura] = %1")
+                      .arg(id),
+                  Connessione);
+        grid.recordCount();
     }
 }
 
-// The same rows inserted straight on sqlite3, one statement (and commit) each.
+// Runs a statement with text parameters straight on sqlite3, reading every
+// value of its rows; true when it gave a row.
+bool rawLookup(sqlite3 *raw, const char *sql, std::initializer_list<QByteArray> texts,
+               qint64 number = 0)
+{
+    sqlite3_stmt *st = prepareRaw(raw, sql);
+    int i = 0;
+    for (const QByteArray &t : texts)
+        sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
+    if (number)
+        sqlite3_bind_int64(st, ++i, number);
+    const bool found = readAll(st) > 0;
+    sqlite3_finalize(st);
+    return found;
+}
+
+qint64 rawId(sqlite3 *raw, const char *sql, std::initializer_list<QByteArray> texts)
+{
+    sqlite3_stmt *st = prepareRaw(raw, sql);
+    int i = 0;
+    for (const QByteArray &t : texts)
+        sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
+    const qint64 id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return id;
+}
+
+// The same lookups and rows straight on sqlite3: each text compared under the
+// columns' own NOCASE, so that their indexes serve it.
 void saveRaw(sqlite3 *raw, int lines)
 {
+    const QByteArray number = SavedNumber.toUtf8(), contactName = SavedContact.toUtf8(),
+                     vat = SavedVat.toUtf8(), typeName = SavedType.toUtf8(),
+                     causalName = SavedCausal.toUtf8(), customer = QByteArrayLiteral("Cliente");
+    const char *contactSql = "SELECT IDContatto FROM [Elenco Contatti] WHERE RagioneSociale = ?1 "
+                             "AND TipoContatto = ?2 AND PartitaIVA = ?3";
+    const char *numberSql = "SELECT IDFattura FROM [Fatture Dati] WHERE Numero = ?1 AND "
+                            "[Proprietà] = 'Uscita' AND (Preventivo = 0 OR Preventivo IS NULL) "
+                            "AND IDFattura <> 0";
+    const char *documentSql = "SELECT Numero FROM [Fatture Dati] WHERE Numero = ?1 AND "
+                              "[Proprietà] = 'Uscita' AND IDContatto = ?2";
+    const char *typeSql = "SELECT IDTipoDocumento FROM [Elenco Documenti] WHERE TipoDocumento = ?1";
+    const char *causalSql = "SELECT IDCausale FROM [Elenco Causali] WHERE Causale = ?1";
+    const auto numberTaken = [&] {
+        const bool taken = rawLookup(raw, numberSql, {number});
+        const qint64 contact = rawId(raw, contactSql, {contactName, customer, vat});
+        return rawLookup(raw, documentSql, {number}, contact) || taken;
+    };
+    rawLookup(raw, contactSql, {contactName, customer, vat});
+    numberTaken();
+    rawLookup(raw, contactSql, {contactName, customer, vat});
+    const qint64 contact = rawId(raw, contactSql, {contactName, customer, vat});
+    rawLookup(raw, typeSql, {typeName});
+    const qint64 type = rawId(raw, typeSql, {typeName});
+    rawLookup(raw, causalSql, {causalName});
+    const qint64 causal = rawId(raw, causalSql, {causalName});
+    exec(raw, "BEGIN IMMEDIATE");
+    if (numberTaken())
+        throw std::runtime_error("the saved document's number is taken");
+    // The same rows inserted straight on sqlite3, one statement (and commit) each.
     sqlite3_stmt *doc = prepareRaw(
         raw,
         QString::fromUtf8(
@@ -285,15 +398,20 @@ void saveRaw(sqlite3 *raw, int lines)
             "DestinazioneAggiuntiva_Provincia, DestinazioneAggiuntiva_CAP, DirezioneContabile, "
             "Intestazione1, Intestazione2, Intestazione3, Intestazione4, Intestazione5, "
             "Intestazione6, Intestazione7, Intestazione8, Intestazione9, Intestazione10) VALUES "
-            "('9999/2026', 1, 17, '2026-12-21 00:00:00', 1, '2026-12-21 00:00:00', '', "
+            "(?2, ?3, ?4, '2026-12-21 00:00:00', ?5, '2026-12-21 00:00:00', '', "
             "'2026-12-21 00:00:00', '', 0, 'Uscita', 'Via Roma 1', 'Forlì', 'FC', '47121', "
             "'IT00000000017', 'Bonifico', 0, '1899-12-30 10:00:00', '', '', 0, 1234.56, "
             "'non saldata', '', '', '', '', '', 1, ?1, ?1, ?1, ?1, ?1, ?1, ?1, ?1, ?1, ?1)")
             .toUtf8());
     sqlite3_bind_text(doc, 1, "Riga di intestazione", -1, SQLITE_STATIC);
+    sqlite3_bind_text(doc, 2, number.constData(), int(number.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(doc, 3, type);
+    sqlite3_bind_int64(doc, 4, contact);
+    sqlite3_bind_int64(doc, 5, causal);
     sqlite3_step(doc);
     sqlite3_finalize(doc);
     const qint64 id = sqlite3_last_insert_rowid(raw);
+    exec(raw, "COMMIT");
     sqlite3_stmt *st = prepareRaw(
         raw, QString::fromUtf8(
                  "INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, Descrizione, Quantità, "
@@ -302,11 +420,15 @@ void saveRaw(sqlite3 *raw, int lines)
                  "22, 0, 25.62, 10.5, 4.62, 21)")
                  .toUtf8());
     for (int l = 0; l < lines; ++l) {
+        if (!rawLookup(raw, "SELECT IDFattura FROM [Fatture Dati] WHERE IDFattura = ?1", {}, id))
+            throw std::runtime_error("the saved document is not there");
         const QByteArray code = QStringLiteral("ART-%1").arg(l).toUtf8();
         sqlite3_bind_int64(st, 1, id);
         sqlite3_bind_text(st, 2, code.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_reset(st);
+        rawLookup(raw, "SELECT * FROM [VistaSullePrestazioniInFattura] WHERE IDFattura = ?1", {},
+                  id);
     }
     sqlite3_finalize(st);
 }
@@ -343,9 +465,8 @@ void instalmentRaw(sqlite3 *raw, qint32 document)
 void removeAdded(sqlite3 *raw)
 {
     exec(raw, "DELETE FROM [Fatture Prestazioni] WHERE IDFattura IN (SELECT IDFattura FROM "
-              "[Fatture Dati] "
-              "WHERE Numero = '9999/2026');"
-              "DELETE FROM [Fatture Dati] WHERE Numero = '9999/2026';"
+              "[Fatture Dati] WHERE Numero = '9999/2027');"
+              "DELETE FROM [Fatture Dati] WHERE Numero = '9999/2027';"
               "DELETE FROM [Fatture Pagamenti] WHERE Note = 'rata';");
 }
 
@@ -441,9 +562,9 @@ void run(const QString &folder, int documents)
                 sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                           nullptr);
             },
-            15);
+            15, [&] { removeAdded(raw); });
         const QByteArray saveLabel =
-            QStringLiteral("one document + %1 lines (save paths)").arg(lines).toUtf8();
+            QStringLiteral("new outgoing document + %1 lines (whole save)").arg(lines).toUtf8();
         report(saveLabel.constData(), save);
         std::printf("%-7d   peak memory grew by %.1f MB over the saves\n", documents,
                     (peakKilobytes() - memoryBefore) / 1024.0);
@@ -457,6 +578,8 @@ void run(const QString &folder, int documents)
         // --- The start-up probe ------------------------------------------------------------
         const QString probe =
             QStringLiteral("SELECT TOP 1 DirezioneContabile FROM [VistaSuiDocumenti]");
+        // The probe asks whether the view has the column: the layer opens it
+        // without reading a row, sqlite3 prepares it.
         report("start-up probe of the documents view",
                compare(
                    [&] {
@@ -466,7 +589,6 @@ void run(const QString &folder, int documents)
                    },
                    [&] {
                        sqlite3_stmt *st = prepareRaw(raw, translated(probe).toUtf8());
-                       sqlite3_step(st);
                        sqlite3_finalize(st);
                    }));
         // The upgrade's read check of each VAT view at every start: its first row.
@@ -490,6 +612,48 @@ void run(const QString &folder, int documents)
                                               sqlite3_finalize(st);
                                           }));
         }
+    }
+    if (want("start")) {
+        // --- Start-up ----------------------------------------------------------------------
+        // The program's start: its connection, the check that it works, the
+        // upgrade's checks, then the documents list on the list's own connection,
+        // read to its count as the grid reads it. Beside it a bare program opening
+        // the file and reading the same rows.
+        const QString connection = QStringLiteral("DBQ=%1;").arg(path);
+        const QByteArray listSql = translated(documentsList()).toUtf8();
+        int layerRows = 0, rawRows = 0;
+        report("start: connection, upgrade checks, documents list",
+               compare(
+                   [&] {
+                       Connessione.close();
+                       Connessione.open(connection);
+                       {
+                           db::Recordset rs;
+                           rs.open(QStringLiteral("SELECT TOP 1 [Elenco Contatti].[RagioneSociale] "
+                                                  "FROM [Elenco Contatti]"),
+                                   Connessione, db::adOpenKeyset, db::adLockOptimistic,
+                                   db::adCmdText);
+                       }
+                       if (Connessione.isReadOnly())
+                           throw std::runtime_error("the database opened read-only");
+                       UpgradeDB();
+                       db::Connection listConnection;
+                       listConnection.open(connection);
+                       db::Recordset rs;
+                       rs.open(documentsList(), listConnection);
+                       layerRows = rs.recordCount();
+                   },
+                   [&] {
+                       db::detail::Handle bare;
+                       sqlite3_open_v2(path.toUtf8().constData(), &bare.db, SQLITE_OPEN_READWRITE,
+                                       nullptr);
+                       db::detail::registerFunctions(&bare);
+                       sqlite3_stmt *st = prepareRaw(bare.db, listSql);
+                       rawRows = readAll(st);
+                       sqlite3_finalize(st);
+                   }));
+        if (layerRows != rawRows)
+            std::printf("  row counts differ: %d and %d\n", layerRows, rawRows);
     }
     if (want("list")) {
         // --- The documents list ------------------------------------------------------------

@@ -57,13 +57,13 @@ QString CondizionePreventivo(bool Preventivi)
                       : QStringLiteral("(Preventivo=False OR Preventivo IS NULL)");
 }
 
-// Whether an outgoing document of the kind already holds the number.
-bool NumeroOccupato(const QString &Numero, bool Preventivi)
+// Whether an outgoing document, of either kind, already holds the number:
+// the save refuses a number that another document of the same customer has.
+bool NumeroOccupato(const QString &Numero)
 {
     db::Recordset rs;
     rs.open("SELECT IDFattura FROM [Fatture Dati] WHERE [Numero] = '" + Raddoppia_Apici(Numero) +
-                "' AND [Proprietà] = '" + get_Uscita() + "' AND " +
-                CondizionePreventivo(Preventivi),
+                "' AND [Proprietà] = '" + get_Uscita() + "'",
             Connessione);
     return rs.recordCount() > 0;
 }
@@ -136,9 +136,10 @@ QString FormattaNuovoNumero(qint32 TipoDocumento, bool Preventivi)
         const QString prefisso = get_PrefissoTipoDocumento(TipoDocumento);
         qint32 ultimo = get_NuovoNumeroDocumento(TipoDocumento, anno, Preventivi);
         numero = prefisso + FormattaProgressivo(ultimo);
-        // The progressive is read back from four digits only, so a number of
-        // five (10000/2004) may already be taken: the save would refuse it.
-        for (int prova = 0; prova < 100 && NumeroOccupato(numero, Preventivi); ++prova)
+        // A number already taken is refused by the save: one of five digits,
+        // since the progressive is read back from four (10000/2004), or one
+        // that a document of the other kind was given by hand.
+        for (int prova = 0; prova < 100 && NumeroOccupato(numero); ++prova)
             numero = prefisso + FormattaProgressivo(++ultimo);
     });
     return numero;

@@ -20,5 +20,5 @@ QString FormattaProgressivo(qint32 UltimoProgressivo);
 qint32 get_NuovoNumeroDocumento(qint32 TipoDocumento, qint16 &Anno, bool Preventivi = false);
 
 // The next number of the type in this year, among the quotes or among the
-// other documents; never one that an outgoing document of that kind holds.
+// other documents; never one that an outgoing document already holds.
 QString FormattaNuovoNumero(qint32 TipoDocumento, bool Preventivi = false);

@@ -751,6 +751,14 @@ TEST_F(FinestraDocumenti, NewDocumentsStartAsTheirOwnAndTheMonthsVatAddsUp)
         EXPECT_EQ(colonna(QString::fromLatin1(numero), "Preventivo"), "1");
     }
     riga("PR0002/2026", "1000", "220");
+    // A quote given the type of an invoice is proposed a number no invoice holds.
+    clicca("Nuovo");
+    seam.answer(kit::Answer::Yes);
+    scegli(finestra->comboTipi(), "Fattura");
+    EXPECT_EQ(campo(1), "0004/2026");
+    scegli(finestra->comboRagioni(), "Rossi");
+    salva("0004/2026");
+    EXPECT_EQ(colonna("0004/2026", "Preventivo"), "1");
 
     // March: VAT owed on 0001, 0002 and 0003, less the two credit notes;
     // the quotes owe none.

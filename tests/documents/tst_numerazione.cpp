@@ -61,10 +61,11 @@ TEST_F(Numerazione, ProposalsOverFixtureDocuments)
     EXPECT_EQ(FormattaNuovoNumero(0), "0001/2004");
     EXPECT_EQ(FormattaNuovoNumero(3), "DT0001/2004");
 
-    // Quotes never count, whatever their prefix.
+    // Quotes do not count among the other documents, whatever their prefix;
+    // a number a quote holds is skipped, as the save would refuse it.
     add({{"PR0001/2004", "Uscita", 1}, {"PR0002/2004", "Uscita", 1}});
     EXPECT_EQ(FormattaNuovoNumero(0), "0001/2004");
-    EXPECT_EQ(FormattaNuovoNumero(7), "PR0001/2004");
+    EXPECT_EQ(FormattaNuovoNumero(7), "PR0003/2004");
 
     add(fatture(1, 40, 2003));
     add(fatture(1, 9, 2004));
@@ -110,7 +111,8 @@ TEST_F(Numerazione, QuotesAndOtherDocumentsEachCountAmongTheirOwn)
          {"PR0009/2004", "Ingresso", 1}});
     EXPECT_EQ(FormattaNuovoNumero(7, true), "PR0003/2004");
     EXPECT_EQ(FormattaNuovoNumero(0), "0006/2004");
-    EXPECT_EQ(FormattaNuovoNumero(0, true), "0001/2004");
+    // A quote numbered as a plain invoice skips the numbers the invoices hold.
+    EXPECT_EQ(FormattaNuovoNumero(0, true), "0006/2004");
 
     add({{"FA0003/2004"}});
     db.exec("INSERT INTO [Fatture Dati] (Numero, [Proprietà], Preventivo) "

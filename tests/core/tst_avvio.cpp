@@ -301,6 +301,33 @@ TEST_F(Avvio, StartEventOpensTheDatabaseUpgradesItAndShowsTheMainWindow)
     EXPECT_EQ(dialoghi, 0);
 }
 
+// A settings file that cannot be written holds nothing up and says nothing:
+// the main window opens, the file stays as it was.
+TEST_F(Avvio, SettingsThatCannotBeWrittenStopNoStart)
+{
+    testdb::DeliveredDb database;
+    registraDatabase(database);
+    scrivi("SetUp", "OpenTimes", "4");
+    const QByteArray prima = [this] {
+        QFile f(fileImpostazioni());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const harness::SettingsWritesFail pieno;
+    Splash splash;
+    splash.show();
+
+    avvia(splash);
+
+    ASSERT_NE(Main::existing(), nullptr);
+    EXPECT_TRUE(Main::existing()->isVisible());
+    EXPECT_TRUE(seam.messages.empty());
+    EXPECT_TRUE(segnalazioni.isEmpty()) << segnalazioni.join("\n").toStdString();
+    EXPECT_TRUE(critici.isEmpty());
+    QFile f(fileImpostazioni());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
+}
+
 TEST_F(Avvio, DatabaseWithoutContactsTableStillReachesTheMainWindow)
 {
     testdb::DeliveredDb database;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ini/inifile.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QMainWindow>
@@ -48,6 +49,15 @@ private:
     std::deque<kit::Answer> m_answers;
     std::deque<std::optional<QString>> m_typed;
     std::deque<QString> m_files;
+};
+
+// Every write of the settings file fails as on a full disk while it lives.
+struct SettingsWritesFail
+{
+    SettingsWritesFail() { ini::testing::failWritesAfter(0); }
+    ~SettingsWritesFail() { ini::testing::failWritesAfter(-1); }
+    SettingsWritesFail(const SettingsWritesFail &) = delete;
+    SettingsWritesFail &operator=(const SettingsWritesFail &) = delete;
 };
 
 // A main window with a work area, set as the area of every working window.

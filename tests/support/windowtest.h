@@ -14,7 +14,6 @@
 #include "core/sharedform.h"
 #include "harness.h"
 #include "platform/base/apppaths.h"
-#include "platform/ini/inifile.h"
 #include "platform/widgets/datacontrol.h"
 #include "programdb.h"
 
@@ -28,15 +27,6 @@
 #include <memory>
 
 namespace harness {
-
-// Every write of the settings file fails as on a full disk while it lives.
-struct SettingsWritesFail
-{
-    SettingsWritesFail() { ini::testing::failWritesAfter(0); }
-    ~SettingsWritesFail() { ini::testing::failWritesAfter(-1); }
-    SettingsWritesFail(const SettingsWritesFail &) = delete;
-    SettingsWritesFail &operator=(const SettingsWritesFail &) = delete;
-};
 
 class WindowTest : public testdb::ProgramDbTest
 {

@@ -14,12 +14,14 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace kit {
 
@@ -244,8 +246,11 @@ QWidget *createNotice(const PopupNotice &notice)
     // The height the wrapped text needs, capped: beyond that it scrolls.
     const QMargins margins = layout->contentsMargins();
     const int textWidth = NoticeWidth - margins.left() - margins.right() - 2;
-    text->document()->setTextWidth(textWidth - text->verticalScrollBar()->sizeHint().width());
-    const int textHeight = int(text->document()->size().height()) + 4;
+    // Measured on a copy: the box lays its own document out at the width it
+    // has now, far narrower than the notice, which would make it much taller.
+    const std::unique_ptr<QTextDocument> misura(text->document()->clone());
+    misura->setTextWidth(textWidth - text->verticalScrollBar()->sizeHint().width());
+    const int textHeight = int(misura->size().height()) + 4;
     const int height = std::min(MaxNoticeHeight, textHeight + margins.top() + margins.bottom() + 2);
     window->setFixedSize(NoticeWidth, height);
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -248,6 +249,11 @@ TEST_F(SegnalazioniTest, NoticesStackAndLongTextsStayInside)
         EXPECT_LE(text->document()->idealWidth(), text->document()->textWidth() + 1) << i;
     }
     EXPECT_EQ(notices[2]->findChild<QTextEdit *>()->toPlainText(), QString(10000, u'x'));
+    // A short text takes a one-line notice, no taller than it needs.
+    for (const int i : {0, 3}) {
+        const QFontMetrics righe(notices[i]->findChild<QTextEdit *>()->font());
+        EXPECT_LE(notices[i]->height(), 2 * righe.lineSpacing() + 24) << i;
+    }
 
     // A notice that closes makes room: the others move down.
     const QPoint third = notices[2]->pos();

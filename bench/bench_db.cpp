@@ -461,13 +461,15 @@ void instalmentRaw(sqlite3 *raw, qint32 document)
     sqlite3_finalize(st);
 }
 
-// The rows a benchmark run added, taken away between runs (not timed).
+// The rows a benchmark run added, taken away between runs (not timed), and
+// copied from the log into the file, so that no timed run copies them.
 void removeAdded(sqlite3 *raw)
 {
     exec(raw, "DELETE FROM [Fatture Prestazioni] WHERE IDFattura IN (SELECT IDFattura FROM "
               "[Fatture Dati] WHERE Numero = '9999/2027');"
               "DELETE FROM [Fatture Dati] WHERE Numero = '9999/2027';"
               "DELETE FROM [Fatture Pagamenti] WHERE Note = 'rata';");
+    sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 // The documents list as the documents window first reads it.

@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "platform/base/systemerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -302,35 +304,6 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The system's reason in Italian for the errors a write meets in practice.
-QString reason(int error)
-{
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("spazio esaurito sul disco");
-    case EDQUOT:
-        return QStringLiteral("quota del disco esaurita");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permesso negato");
-    case EROFS:
-        return QStringLiteral("il disco è di sola lettura");
-    case EIO:
-        return QStringLiteral("errore di lettura o scrittura del disco");
-    case ENOENT:
-        return QStringLiteral("la cartella non esiste");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("troppi file aperti");
-    case ENAMETOOLONG:
-        return QStringLiteral("nome troppo lungo");
-    default:
-        return QStringLiteral("errore di sistema %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 void checkFileName(const QString &path)
 {
     if (path.isEmpty())
@@ -351,7 +324,7 @@ QByteArray loadForWriting(const QString &path)
 [[noreturn]] void failWrite(const QString &path, const char *what, int error)
 {
     fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: %2 (%3)")
-             .arg(shown(path), reason(error), QString::fromUtf8(what)));
+             .arg(shown(path), qz::systemReason(error), QString::fromUtf8(what)));
 }
 
 // Writes all bytes, through the limit a test may have set.
@@ -509,7 +482,7 @@ public:
                          .arg(shown(path)));
             fail(QStringLiteral("Impossibile scrivere il file delle impostazioni %1: %2 (non si "
                                 "può creare il file di blocco)")
-                     .arg(shown(path), reason(folderError(path))));
+                     .arg(shown(path), qz::systemReason(folderError(path))));
         }
     }
 

@@ -2,6 +2,8 @@
 #include "report.h"
 #include "reporterror.h"
 
+#include "platform/base/systemerror.h"
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,7 +23,7 @@ void exportPdf(const Pages &pages, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(path, file.errorString());
+        cannotWrite(path, qz::fileReason(file));
     {
         QPdfWriter writer(&file);
         writer.setResolution(1440); // one device unit is one twip
@@ -44,9 +46,9 @@ void exportPdf(const Pages &pages, const QString &path)
         painter.end();
     }
     if (file.error() != QFileDevice::NoError)
-        cannotWrite(path, file.errorString());
+        cannotWrite(path, qz::fileReason(file));
     if (!file.commit())
-        cannotWrite(path, file.errorString());
+        cannotWrite(path, qz::fileReason(file));
 }
 
 } // namespace report

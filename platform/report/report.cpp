@@ -6,6 +6,8 @@
 #include "paginator.h"
 #include "reporterror.h"
 
+#include "platform/base/systemerror.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,9 +72,9 @@ void Report::loadLayout(const QString &path)
                               QStringLiteral("Il file %1 è troppo grande per un layout").arg(path));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw ReportError(
-                err::FileNotFound,
-                QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
+            throw ReportError(err::FileNotFound,
+                              QStringLiteral("Impossibile leggere il file %1: %2")
+                                  .arg(path, qz::fileReason(file)));
         const QByteArray xml = file.readAll();
         try {
             adoptLayout(xml);

@@ -2,6 +2,8 @@
 #include "report.h"
 #include "reporterror.h"
 
+#include "platform/base/systemerror.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QHash>
@@ -287,7 +289,7 @@ void exportRtf(const Pages &pages, const QString &path)
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
         throw ReportError(
             err::FileAccess,
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
+            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, qz::fileReason(file)));
 }
 
 } // namespace report

@@ -736,6 +736,11 @@ TEST_F(ReportExport, AFailedExportLeavesNoFile)
             } catch (const ReportError &e) {
                 EXPECT_EQ(e.number(), err::FileAccess);
                 EXPECT_TRUE(e.description().contains(target));
+                // The system's reason, in Italian.
+                EXPECT_TRUE(e.description().endsWith(target.contains(QLatin1String("manca"))
+                                                         ? "il file o la cartella non esiste"
+                                                         : "è una cartella"))
+                    << e.description().toStdString();
             }
         }
     }

@@ -930,8 +930,11 @@ void Documenti::AggiornaListaDocumenti()
     onError.run([&] {
         sql = "SELECT [Numero], [TipoDocumento], [RagioneSociale], [Data], [CAUSALE], "
               "[Proprietà], [IDFattura] FROM [VistaSuiDocumenti] WHERE [Proprietà] = '" +
-              get_NomeProprieta(ProprietaDocumento) +
-              "' AND [Preventivo] = " + (get_FiltroPreventivi() ? "1" : "0");
+              get_NomeProprieta(ProprietaDocumento) + "' AND " +
+              // A document whose quote flag was never set is not a quote, as
+              // its numbering and its save read it.
+              (get_FiltroPreventivi() ? "[Preventivo] = 1"
+                                      : "([Preventivo] = 0 OR [Preventivo] Is Null)");
         const QString stato = get_StatoFiltro();
         if (stato == QLatin1String("Parziali"))
             sql += " AND [Posizione] = '" + get_PosizioneParziale() + "'";

@@ -33,7 +33,8 @@ void get_Documenti(qint32 Proprieta, QVector<Documento> &DocumentiTrovati)
     onError.run([&] {
         db::Recordset rs;
         rs.open("SELECT * FROM [VistaSuiDocumenti] WHERE [Proprietà] = '" +
-                    get_NomeProprieta(Proprieta) + "'" + " AND Preventivo = " + QString::number(0) +
+                    get_NomeProprieta(Proprieta) + "'" +
+                    " AND (Preventivo = 0 OR Preventivo Is Null)" +
                     " ORDER BY data desc , ora desc",
                 Connessione, db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
         if (rs.recordCount() > 0) {

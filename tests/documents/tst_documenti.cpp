@@ -2,6 +2,7 @@
 // the pickers, keys in the boxes and the grid, answers to the questions.
 #include "documents/documenti.h"
 #include "documents/documentiassociabili.h"
+#include "documents/funzionidocumenti_articoli.h"
 #include "documents/pagamentifrazionati.h"
 #include "documents/prodottiservizi.h"
 #include "documents/stampadocumento.h"
@@ -248,11 +249,36 @@ TEST_F(FinestraDocumenti, FilledDatabaseListsOutgoingNewestFirstAndReadsTheHeade
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// A document whose quote flag was never set (older or imported data) is not a
+// quote: it is listed among the documents and offered for association, never
+// among the quotes.
+TEST_F(FinestraDocumenti, ADocumentWithoutAQuoteFlagIsListedAsADocument)
+{
+    documenti();
+    db.exec("UPDATE [Fatture Dati] SET Preventivo = NULL WHERE IDFattura = 3");
+    apri();
+    EXPECT_EQ(righe(), 3);
+    EXPECT_EQ(numeroInGriglia(0), "0003/2026");
+    clicca("Preventivi");
+    ASSERT_EQ(righe(), 1);
+    EXPECT_EQ(campo(1), "PR0004/2026");
+    clicca("Preventivi");
+
+    QVector<Documento> trovati;
+    get_Documenti(Uscita, trovati);
+    QStringList numeri;
+    for (const Documento &d : trovati)
+        numeri << d.Numero;
+    EXPECT_TRUE(numeri.contains("0003/2026")) << numeri.join(", ").toStdString();
+    EXPECT_FALSE(numeri.contains("PR0004/2026"));
+}
+
 TEST_F(FinestraDocumenti, FiltersBuildTheListQuery)
 {
     documenti();
     apri();
-    const QString base = Colonne + "WHERE [Proprietà] = 'Uscita' AND [Preventivo] = 0";
+    const QString base =
+        Colonne + "WHERE [Proprietà] = 'Uscita' AND ([Preventivo] = 0 OR [Preventivo] Is Null)";
     EXPECT_EQ(finestra->dati()->recordSource(), base + " ORDER BY [Data] DESC, [Ora] desc");
 
     struct Caso

@@ -334,6 +334,7 @@ bool matches(const Value &field, const Criterion &c)
 struct Description
 {
     int schemaVersion = -1;
+    std::string shape; // what the statement yields, as columnsShape() gives it
     std::vector<Column> columns;
     QString table;
     int keyColumn = -1;
@@ -385,6 +386,7 @@ struct QueryCache : LiveReader
     // Holds one read of the file open for a ReadBatch.
     sqlite3_stmt *hold = nullptr;
     bool holding = false;
+    const Handle *owner = nullptr;
 
     ~QueryCache()
     {
@@ -441,6 +443,7 @@ struct QueryCache : LiveReader
 
     void holdReads(Handle *h);
     void letGo() override;
+    const Handle *database() const override { return owner; }
 
     // Hands a statement back once its recordset is done with it.
     void giveBack(const std::string &sql, sqlite3_stmt *stmt)
@@ -462,9 +465,29 @@ namespace {
 
 detail::QueryCache &queryCache(detail::Handle *h)
 {
-    if (!h->queries)
+    if (!h->queries) {
         h->queries = std::make_shared<detail::QueryCache>();
+        h->queries->owner = h;
+    }
     return *h->queries;
+}
+
+// What a statement yields: the name, declared type and origin of each column.
+std::string columnsShape(sqlite3_stmt *st)
+{
+    std::string shape;
+    const int n = sqlite3_column_count(st);
+    for (int c = 0; c < n; ++c) {
+        for (const char *part :
+             {sqlite3_column_name(st, c), sqlite3_column_decltype(st, c),
+              sqlite3_column_database_name(st, c), sqlite3_column_table_name(st, c),
+              sqlite3_column_origin_name(st, c)}) {
+            shape += part ? part : "";
+            shape += '\x1f';
+        }
+        shape += '\x1e';
+    }
+    return shape;
 }
 
 int schemaVersion(detail::Handle *h)
@@ -500,16 +523,22 @@ struct Recordset::Impl : detail::LiveReader
     bool complete = true;
     bool live = false; // stepping: the statement holds the file's read snapshot
     int addedTail = 0;
-    // An updatable query is read again from its start when its statement had to
-    // be let go (another write, the program idle): the rows already read are
-    // skipped by their key, and rows added to the table since the open (a key
-    // above maxKey) are not rows of this recordset.
-    // Kept from the first write or let-go on (before that the statement only
-    // steps forward and cannot repeat a row): the keys of the rows held.
+    // An updatable query whose statement had to let go (another write, another
+    // read on the connection, the program idle) first reads the keys of the
+    // rows still to come, in the read its open started; those rows are then read
+    // one by one by their key, as they are at that moment (a row deleted since is
+    // skipped). So its rows are the query's at the open, in that order.
+    std::vector<qint64> keysToRead;
+    size_t nextKey = 0;
+    bool byKey = false;
+    // The schema under which the query was last found to yield the columns of
+    // its open.
+    int shapeCheckedVersion = -1;
+    // Kept from the first write through this recordset on, while its statement
+    // steps: it may meet again a row it has given (changed here) or a row added
+    // here, which it skips by the keys of the rows held.
     std::unordered_set<qint64> readKeys;
     bool trackingKeys = false;
-    qint64 maxKey = 0;
-    bool maxKeyKnown = false;
     std::optional<DbError> pendingError; // a read that failed while letting the statement go
 
     ~Impl() { releaseStatement(); }
@@ -548,6 +577,7 @@ struct Recordset::Impl : detail::LiveReader
 
     void releaseStatement();
     void letGo() override;
+    const detail::Handle *database() const override { return handle.get(); }
     void markLive();
 
     // Reads the next row of the query; false once there is none.
@@ -566,8 +596,12 @@ struct Recordset::Impl : detail::LiveReader
             finish();
             detail::raiseNotOpen();
         }
+        if (byKey)
+            return readByKey();
         if (!live) {
-            // Read again from the start, skipping the rows already held.
+            // A query run at its first read: it reads the file as it stands then.
+            detail::beforeRead(h);
+            requireSameColumns();
             h->functionError = 0;
             h->nowValid = false;
             markLive();
@@ -584,16 +618,71 @@ struct Recordset::Impl : detail::LiveReader
             }
             if (trackingKeys) {
                 const qint64 key = sqlite3_column_int64(stmt, keyColumn());
-                if ((maxKeyKnown && key > maxKey) || !readKeys.insert(key).second)
+                if (!readKeys.insert(key).second)
                     continue;
             }
-            appendRead();
+            appendRead(stmt);
             return true;
         }
     }
 
-    // Stores the statement's current row after the rows read so far, before any added here.
-    void appendRead()
+    // Reads the next row still to come by its key; false once there is none.
+    bool readByKey()
+    {
+        detail::Handle *h = handle.get();
+        while (nextKey < keysToRead.size()) {
+            detail::beforeRead(h);
+            requireSameColumns();
+            detail::CachedStatement reload(h, reloadSql());
+            sqlite3_bind_int64(reload, 1, keysToRead[nextKey++]);
+            const int rc = sqlite3_step(reload);
+            if (rc == SQLITE_ROW) {
+                appendRead(reload);
+                return true;
+            }
+            if (rc != SQLITE_DONE) {
+                finish();
+                detail::raise(h, rc);
+            }
+        }
+        finish();
+        return false;
+    }
+
+    // Raises when the query no longer yields the columns it had at the open
+    // (its view or table defined again since): its rows are never shown under
+    // names that are no longer theirs.
+    void requireSameColumns()
+    {
+        detail::Handle *h = handle.get();
+        const int version = schemaVersion(h);
+        if (version == description->schemaVersion || version == shapeCheckedVersion)
+            return;
+        std::string now;
+        try {
+            // A statement that reads the file first takes in a schema another
+            // connection changed; a prepare alone would use the one held.
+            detail::CachedStatement look(h, QByteArrayLiteral("SELECT 1 FROM sqlite_master"));
+            const int rc = sqlite3_step(look);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                detail::raise(h, rc);
+            detail::Statement again(detail::prepare(h, sql.data(), int(sql.size()), nullptr));
+            now = columnsShape(again);
+        } catch (const DbError &) {
+            finish();
+            throw;
+        }
+        if (now != description->shape) {
+            finish();
+            throw DbError(err::NoSuchColumn,
+                          QStringLiteral("The columns of the query have changed since it was "
+                                         "opened: it must be opened again."));
+        }
+        shapeCheckedVersion = version;
+    }
+
+    // Stores the current row of a statement after the rows read so far, before any added here.
+    void appendRead(sqlite3_stmt *from)
     {
         const int at = readRows();
         if (addedTail != 0) {
@@ -602,7 +691,7 @@ struct Recordset::Impl : detail::LiveReader
             if (posBeforeAdd >= at)
                 ++posBeforeAdd;
         }
-        store.insert(at, stmt);
+        store.insert(at, from);
         ++rows;
     }
 
@@ -613,6 +702,9 @@ struct Recordset::Impl : detail::LiveReader
         addedTail = 0;
         readKeys.clear();
         trackingKeys = false;
+        keysToRead = {};
+        nextKey = 0;
+        byKey = false;
     }
 
     void readAll()
@@ -704,27 +796,20 @@ struct Recordset::Impl : detail::LiveReader
             cache.shapes.clear();
             cache.shapesVersion = version;
         }
-        std::string shape;
-        const int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            for (const char *part :
-                 {sqlite3_column_name(st, c), sqlite3_column_decltype(st, c),
-                  sqlite3_column_database_name(st, c), sqlite3_column_table_name(st, c),
-                  sqlite3_column_origin_name(st, c)}) {
-                shape += part ? part : "";
-                shape += '\x1f';
-            }
-            shape += '\x1e';
-        }
-        shape += tablesRead.join(QLatin1Char('\x1f')).toStdString();
+        const std::string columns = columnsShape(st);
+        const std::string shape =
+            columns + '\x1d' + tablesRead.join(QLatin1Char('\x1f')).toStdString();
         auto &known = cache.shapes[shape];
-        if (!known)
-            known = describe(h, st, version, tablesRead);
+        if (!known) {
+            auto description = describe(h, st, version, tablesRead);
+            description->shape = columns;
+            known = std::move(description);
+        }
         return known;
     }
 
-    static std::shared_ptr<const Description> describe(detail::Handle *h, sqlite3_stmt *st,
-                                                       int version, const QStringList &tablesRead)
+    static std::shared_ptr<Description> describe(detail::Handle *h, sqlite3_stmt *st, int version,
+                                                 const QStringList &tablesRead)
     {
         auto description = std::make_shared<Description>();
         description->schemaVersion = version;
@@ -821,8 +906,8 @@ struct Recordset::Impl : detail::LiveReader
 
     qint64 keyAt(int row) const { return store.integer(row, keyColumn()); }
 
-    // Reads the row with this key from the table again, into the cells of `row`.
-    void reloadRow(int row, qint64 key)
+    // The statement that reads one row of the table by its key, as the query yields it.
+    const QByteArray &reloadSql() const
     {
         if (description->reloadSql.isEmpty()) {
             QStringList names;
@@ -833,7 +918,13 @@ struct Recordset::Impl : detail::LiveReader
                     .arg(names.join(QLatin1String(", ")), jet::quoteIdentifier(table()))
                     .toUtf8();
         }
-        detail::CachedStatement reload(handle.get(), description->reloadSql);
+        return description->reloadSql;
+    }
+
+    // Reads the row with this key from the table again, into the cells of `row`.
+    void reloadRow(int row, qint64 key)
+    {
+        detail::CachedStatement reload(handle.get(), reloadSql());
         sqlite3_bind_int64(reload, 1, key);
         const int rc = sqlite3_step(reload);
         if (rc == SQLITE_ROW)
@@ -845,7 +936,7 @@ struct Recordset::Impl : detail::LiveReader
     // From here on the statement may meet rows it has given already.
     void trackKeys()
     {
-        if (trackingKeys || complete || !updatable())
+        if (trackingKeys || complete || byKey || !updatable())
             return;
         trackingKeys = true;
         for (int r = 0; r < rows; ++r)
@@ -1026,6 +1117,17 @@ void beforeWrite(LiveReader *writer)
     releaseAll(writer);
 }
 
+void beforeRead(const Handle *handle)
+{
+    if (readBatchDepth() > 0)
+        return;
+    const std::vector<detail::LiveReader *> live = liveReaders();
+    for (detail::LiveReader *reader : live) {
+        if (reader->database() == handle)
+            reader->letGo();
+    }
+}
+
 void QueryCache::holdReads(Handle *h)
 {
     if (holding)
@@ -1093,17 +1195,17 @@ void Recordset::Impl::letGo()
         }
         return;
     }
-    trackKeys();
-    if (!maxKeyKnown) {
-        // Still in the read the statement started: the table as it was at the open.
-        const QByteArray last =
-            QStringLiteral("SELECT max(rowid) FROM %1").arg(jet::quoteIdentifier(table())).toUtf8();
-        detail::CachedStatement top(handle.get(), last);
-        const int rc = sqlite3_step(top);
+    // Still in the read the open started: the keys of the rows to come, as they were then.
+    const int key = keyColumn();
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
-            maxKey = sqlite3_column_int64(top, 0);
-            maxKeyKnown = true;
-        } else {
+            const qint64 k = sqlite3_column_int64(stmt, key);
+            if (!trackingKeys || readKeys.insert(k).second)
+                keysToRead.push_back(k);
+            continue;
+        }
+        if (rc != SQLITE_DONE) {
             // Raised to this recordset's own caller, at its next read.
             try {
                 detail::raise(handle.get(), rc);
@@ -1111,10 +1213,12 @@ void Recordset::Impl::letGo()
                 pendingError = e;
             }
         }
+        break;
     }
-    sqlite3_reset(stmt);
-    live = false;
-    forget(this);
+    releaseStatement();
+    readKeys.clear();
+    trackingKeys = false;
+    byKey = true;
 }
 
 void Recordset::Impl::releaseStatement()
@@ -1178,6 +1282,8 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     if (!handle)
         detail::raiseNotOpen();
     detail::Handle *h = handle.get();
+    // The open reads the file as it stands, not in the read of a recordset still stepping.
+    detail::beforeRead(h);
     auto fresh = std::make_unique<Impl>();
     fresh->handle = handle;
     detail::QueryCache &cache = queryCache(h);
@@ -1263,7 +1369,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     fresh->store.setColumns(fresh->ncols());
     fresh->complete = false;
     if (rc == SQLITE_ROW) {
-        fresh->appendRead();
+        fresh->appendRead(fresh->stmt);
         fresh->markLive();
     } else {
         fresh->finish();

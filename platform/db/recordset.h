@@ -20,17 +20,34 @@ enum CommandType { adCmdText = 1 };
 
 // The rows of one query, read from the statement as they are asked for (a
 // field, a move, a find, the record count) and kept once read, for moving back;
-// opening reads the first row only. No statement holds the file while the
-// program waits or writes: before any write through the layer, and once the
-// program is back in its event loop, a part-read query lets its statement go
-// (a read-only one reads the rest of its rows then, an updatable one is read
-// again from its start when more rows are asked for, skipping those it holds).
-// Its rows stay those of the query when it opened: a row is never repeated,
-// and rows added to the table since, by others, are not among them.
-// A query over a single table (with its key among the columns) can be written
+// opening reads the first row only (a TOP query over a sorted result reads
+// nothing until a row or the end is first asked for: that read counts as its
+// open). No statement holds the file while the program waits or writes: before
+// any write through the layer, before another read starts on the same
+// connection, and once the program is back in its event loop, a part-read
+// query lets its statement go.
+//
+// What a recordset shows, whatever others write meanwhile:
+// - An open reads the database as it stands at that moment (within a ReadBatch,
+//   as it stood when the batch's first query read it).
+// - A read-only recordset holds the query's rows as they were at the open: a
+//   part-read one reads the rest at once when it lets go.
+// - An updatable recordset is a keyset: its rows are the rows the query yields
+//   at the open, in that order, then the rows added through it. A row deleted
+//   since (by anyone) is skipped when its turn comes; a row added by others, or
+//   changed by others so that it now matches, is not among them. Each row's
+//   values are those it has when first read: while the recordset has read on
+//   without letting go since its open, as they were at the open; afterwards,
+//   as they are then. A row written through the recordset is read again.
+// - A query whose view or table has been defined again with other columns
+//   raises err::NoSuchColumn when it reads on, rather than show its rows
+//   under names that are no longer theirs.
+//
+// A query that reads a single table (straight or through views over it alone),
+// with the table's INTEGER PRIMARY KEY among its columns, can be written
 // through: field assignment, add-new, update and delete go straight to that
-// table, one statement each; rows added through the recordset come after all
-// its other rows.
+// table, one statement each. A join is only read, even when its columns all
+// come from one table.
 //
 // Positions follow ADO: the end test is true after the last row and for an
 // empty result; the absolute position is 1-based, -2 before the first row and

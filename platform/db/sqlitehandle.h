@@ -77,6 +77,8 @@ struct LiveReader
 {
     // Stops stepping, so that the statement holds no lock and sees no write.
     virtual void letGo() = 0;
+    // The database it reads.
+    virtual const Handle *database() const = 0;
 
 protected:
     ~LiveReader() = default;
@@ -84,6 +86,11 @@ protected:
 
 // Every stepping statement but the writer's own lets go before a write.
 void beforeWrite(LiveReader *writer = nullptr);
+// Before a read starts on a connection, the statements still stepping there
+// (in the connection's read of the file as it stood when they started) let go,
+// so that the read sees the file as it stands; not within a ReadBatch, whose
+// queries share one read.
+void beforeRead(const Handle *handle);
 // A Jet statement in SQLite's dialect, with this file's text columns known to it.
 jet::Translation translate(Handle *handle, const QString &jetSql);
 

@@ -865,7 +865,8 @@ TEST_F(Database, RowsReadAsAskedForStayTheQuerysRows)
         other.setField(QStringLiteral("RagioneSociale"), QStringLiteral("AB"));
         other.update();
     }
-    // A row still to be read now sorts before the rows already read: it is not lost.
+    // A row still to be read now sorts before the rows already read: it keeps
+    // its place of the open, with its new value.
     conn.execute(QStringLiteral(
         "UPDATE [Elenco Contatti] SET RagioneSociale = '0D' WHERE RagioneSociale = 'D'"));
     rs.moveFirst();
@@ -874,7 +875,7 @@ TEST_F(Database, RowsReadAsAskedForStayTheQuerysRows)
         names << rs.field(QStringLiteral("RagioneSociale")).toString();
         rs.moveNext();
     }
-    EXPECT_EQ(names, (QStringList{"A", "0D", "B", "C", "E", "AA"}));
+    EXPECT_EQ(names, (QStringList{"A", "B", "C", "0D", "E", "AA"}));
     EXPECT_EQ(rs.recordCount(), 6);
     rs.moveLast();
     EXPECT_EQ(rs.absolutePosition(), 6);

@@ -6,6 +6,9 @@
 #                       program's folder ($QUARZEL_DIR, default ~/Quarzel), put
 #                       it into the desktop's menu and start
 #   ./quarzel.sh test   install the Debian packages, build and run all tests
+#   ./quarzel.sh sanitize  the same, on a build with AddressSanitizer and
+#                       UndefinedBehaviorSanitizer in a folder of its own
+#                       (build-sanitize beside the build folder)
 #   ./quarzel.sh fuzz   a short fuzz run of the settings file parser
 set -euo pipefail
 
@@ -70,15 +73,18 @@ generate_locales() {
     done
 }
 
+# build FOLDER [cmake options...]
 build() {
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build" -j "$(nproc)"
+    local folder="$1"
+    shift
+    cmake -S "$here" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$folder" -j "$(nproc)"
 }
 
 case "${1:-}" in
 run)
     install_packages
-    build -DQUARZEL_BUILD_TESTS=OFF -DQUARZEL_BUILD_BENCH=OFF
+    build "$build" -DQUARZEL_BUILD_TESTS=OFF -DQUARZEL_BUILD_BENCH=OFF
     "$here/tools/install-program.sh" "$build" "$program_dir"
     "$here/tools/install-desktop-entry.sh" "$program_dir"
     exec "$program_dir/quarzel"
@@ -86,9 +92,19 @@ run)
 test)
     install_packages "${test_packages[@]}"
     generate_locales "${test_locales[@]}"
-    build -DQUARZEL_BUILD_TESTS=ON
+    build "$build" -DQUARZEL_BUILD_TESTS=ON
     export QT_QPA_PLATFORM=offscreen
     cd "$build"
+    ctest --output-on-failure -j "$(nproc)"
+    ;;
+sanitize)
+    # Every test, the real program's included, on a build of its own with
+    # AddressSanitizer and UndefinedBehaviorSanitizer: any finding fails its test.
+    install_packages "${test_packages[@]}"
+    generate_locales "${test_locales[@]}"
+    build "$build-sanitize" -DQUARZEL_BUILD_TESTS=ON -DQUARZEL_BUILD_BENCH=OFF -DQUARZEL_SANITIZE=ON
+    export QT_QPA_PLATFORM=offscreen
+    cd "$build-sanitize"
     ctest --output-on-failure -j "$(nproc)"
     ;;
 fuzz)
@@ -101,7 +117,7 @@ fuzz)
         2>&1 | tail -n 2
     ;;
 *)
-    echo "usage: $0 run|test|fuzz" >&2
+    echo "usage: $0 run|test|sanitize|fuzz" >&2
     exit 2
     ;;
 esac

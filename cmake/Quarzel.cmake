@@ -4,6 +4,7 @@
 # not at build time, so the build never starts a test binary. A parameterised
 # case is named by its suite's name generator alone (NO_PRETTY_VALUES): CTest
 # would otherwise append its parameter, which for a struct is a dump of bytes.
+# Each property holds one value: the discovery splits a value that is a list.
 function(quarzel_add_test)
     cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -12,12 +13,13 @@ function(quarzel_add_test)
     else()
         target_link_libraries(${T_NAME} PRIVATE quarzel_testsupport)
     endif()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quarzel_testhooks)
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8"
                    TIMEOUT 300)
     set_property(GLOBAL APPEND PROPERTY QUARZEL_TEST_PROGRAMS ${T_NAME})
 endfunction()

@@ -15,6 +15,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/splashwidget.h"
 #include "tests/support/harness.h"
+#include "tests/support/perdite.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -359,7 +360,10 @@ TEST_F(Avvio, EscapeOnTheSplashEndsTheProgram)
     Splash splash;
     splash.show();
     auto *controllo = splash.findChild<kit::SplashWidget *>(QStringLiteral("VX_Splash_1"));
-    EXPECT_THROW(QTest::keyClick(controllo, Qt::Key_Escape), FineProgramma);
+    {
+        const FuoriDalControlloPerdite finePerEccezione{};
+        EXPECT_THROW(QTest::keyClick(controllo, Qt::Key_Escape), FineProgramma);
+    }
     EXPECT_EQ(Main::existing(), nullptr);
     EXPECT_FALSE(QFile::exists(fileImpostazioni())); // start-up never ran
     splash.hide();

@@ -12,6 +12,7 @@
 #include "platform/widgets/toolbar.h"
 #include "platform/widgets/window.h"
 #include "tests/support/harness.h"
+#include "tests/support/perdite.h"
 #include "tests/support/printers.h"
 
 #include <QApplication>
@@ -189,7 +190,10 @@ TEST_F(FinestraPrincipale, UscitaEndsTheProgramWithoutWriting)
     finestra.Mostra();
     const QByteArray prima = impostazioni();
 
-    EXPECT_THROW(clicca(finestra, "Uscita"), FineProgramma);
+    {
+        const FuoriDalControlloPerdite finePerEccezione{};
+        EXPECT_THROW(clicca(finestra, "Uscita"), FineProgramma);
+    }
 
     EXPECT_EQ(impostazioni(), prima);
     EXPECT_TRUE(documenti.isLoaded()); // no closing handler ran
@@ -283,7 +287,10 @@ TEST_F(FinestraPrincipale, CloseBoxEndsTheProgramWithoutWriting)
     finestra.Mostra();
     const QByteArray prima = impostazioni();
 
-    EXPECT_THROW(finestra.close(), FineProgramma);
+    {
+        const FuoriDalControlloPerdite finePerEccezione{};
+        EXPECT_THROW(finestra.close(), FineProgramma);
+    }
 
     EXPECT_EQ(impostazioni(), prima);
     EXPECT_TRUE(documenti.isLoaded());

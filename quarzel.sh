@@ -10,6 +10,9 @@
 #                       UndefinedBehaviorSanitizer in a folder of its own
 #                       (build-sanitize beside the build folder)
 #   ./quarzel.sh fuzz   a short fuzz run of the settings file parser
+#   ./quarzel.sh format-check  names the C++ files that .clang-format would
+#                       change, and fails if there are any
+#   ./quarzel.sh format formats every C++ file in place
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,8 +41,12 @@ as_root() {
 }
 
 install_packages() {
+    install_only "${packages[@]}" "$@"
+}
+
+install_only() {
     local missing=()
-    for p in "${packages[@]}" "$@"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -71,6 +78,11 @@ generate_locales() {
             exit 1
         }
     done
+}
+
+# The project's C++ files, as git knows them (the build folders are not among them).
+cxx_files() {
+    git -C "$here" ls-files -z -- '*.cpp' '*.h'
 }
 
 # build FOLDER [cmake options...]
@@ -107,6 +119,27 @@ sanitize)
     cd "$build-sanitize"
     ctest --output-on-failure -j "$(nproc)"
     ;;
+format-check)
+    # Every C++ file as the project's .clang-format has it: the files that
+    # differ are named, and the command fails.
+    install_only clang-format git
+    cd "$here"
+    unformatted=()
+    while IFS= read -r -d '' f; do
+        clang-format --style=file "$f" | cmp -s - "$f" || unformatted+=("$f")
+    done < <(cxx_files)
+    if [ ${#unformatted[@]} -gt 0 ]; then
+        echo "not formatted as .clang-format says (./quarzel.sh format formats them):" >&2
+        printf '  %s\n' "${unformatted[@]}" >&2
+        exit 1
+    fi
+    ;;
+format)
+    # Formats every C++ file in place.
+    install_only clang-format git
+    cd "$here"
+    cxx_files | xargs -0 -r clang-format --style=file -i
+    ;;
 fuzz)
     # A short run of the settings store's parser under libFuzzer (CI runs it).
     install_packages "${test_packages[@]}"
@@ -117,7 +150,7 @@ fuzz)
         2>&1 | tail -n 2
     ;;
 *)
-    echo "usage: $0 run|test|sanitize|fuzz" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|format-check|format" >&2
     exit 2
     ;;
 esac

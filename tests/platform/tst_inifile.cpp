@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,10 +235,39 @@ TEST_F(IniFileTest, ReadOnlyFileIsNeverChanged)
     EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
 }
 
+// Root reads and writes any file through two capabilities: the calling
+// thread gives them up for its scope, and meets files as their owner does.
+class ComeIlProprietario
+{
+public:
+    ComeIlProprietario()
+    {
+        if (syscall(SYS_capget, &m_intestazione, m_prima) != 0)
+            return;
+        __user_cap_data_struct dopo[2] = {m_prima[0], m_prima[1]};
+        dopo[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_fatto = syscall(SYS_capset, &m_intestazione, dopo) == 0;
+    }
+    ~ComeIlProprietario()
+    {
+        if (m_fatto)
+            syscall(SYS_capset, &m_intestazione, m_prima);
+    }
+    ComeIlProprietario(const ComeIlProprietario &) = delete;
+    ComeIlProprietario &operator=(const ComeIlProprietario &) = delete;
+    bool fatto() const { return m_fatto; }
+
+private:
+    __user_cap_header_struct m_intestazione{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_prima[2] = {};
+    bool m_fatto = false;
+};
+
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    std::optional<ComeIlProprietario> proprietario;
+    if (geteuid() == 0 && !proprietario.emplace().fatto())
+        GTEST_SKIP() << "root reads any file, and this thread cannot give that right up";
     put("[SetUp]\nIVA=20\n");
     QFile::setPermissions(path, QFile::WriteOwner | QFile::WriteUser);
     EXPECT_EQ(ini.readKey(u"SetUp"_s, u"IVA"_s), QString());

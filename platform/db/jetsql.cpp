@@ -677,6 +677,49 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn,
 
     // SELECT [DISTINCT|ALL] TOP n: the limit goes to the end of that SELECT's scope
     // (its closing parenthesis, or the end of the statement before a final ";").
+    // A SELECT of a UNION, EXCEPT or INTERSECT is limited alone: SQLite takes a
+    // LIMIT after it for the whole compound, so it becomes a subquery.
+    const auto isCompound = [&](const Token &t) {
+        return isWord(t, "UNION") || isWord(t, "EXCEPT") || isWord(t, "INTERSECT");
+    };
+    // The compound that the SELECT at `select` is part of: where its part ends
+    // (before the next compound word, or the compound's own ORDER BY or the end
+    // of its scope), or SIZE_MAX for a SELECT alone.
+    const auto partEnd = [&](size_t select) -> size_t {
+        bool compound = false;
+        int level = 0;
+        for (size_t b = select; b-- > 0 && level >= 0;) {
+            if (isPunct(tokens[b], ')'))
+                ++level;
+            else if (isPunct(tokens[b], '('))
+                --level;
+            else if (level == 0 && isCompound(tokens[b]))
+                compound = true;
+        }
+        size_t end = SIZE_MAX, order = SIZE_MAX, f = select + 1;
+        level = 0;
+        for (; f < tokens.size(); ++f) {
+            if (isPunct(tokens[f], '(')) {
+                ++level;
+            } else if (isPunct(tokens[f], ')')) {
+                if (level-- == 0)
+                    break;
+            } else if (level == 0 && isCompound(tokens[f])) {
+                end = f;
+                break;
+            } else if (level == 0 && (isWord(tokens[f], "ORDER") || isPunct(tokens[f], ';')) &&
+                       order == SIZE_MAX) {
+                order = f;
+            }
+        }
+        if (!compound && end == SIZE_MAX)
+            return SIZE_MAX;
+        if (end == SIZE_MAX)
+            end = order != SIZE_MAX ? order : f;
+        while (end > select + 1 && tokens[end - 1].type == Tok::Space)
+            --end;
+        return end;
+    };
     struct Pending
     {
         int depth;
@@ -702,7 +745,13 @@ Translation translate(const QString &jetSql, const TextColumnTest &isTextColumn,
             if (k < tokens.size() && isWord(tokens[k], "TOP")) {
                 const size_t num = nextSolid(tokens, k + 1);
                 if (num < tokens.size() && tokens[num].type == Tok::Number) {
-                    pending.push_back({depth, tokens[num].text});
+                    if (const size_t end = partEnd(i); end != SIZE_MAX) {
+                        inserts.emplace_back(i, QStringLiteral("SELECT * FROM ("));
+                        inserts.emplace_back(end,
+                                             QStringLiteral(" LIMIT ") + tokens[num].text + ')');
+                    } else {
+                        pending.push_back({depth, tokens[num].text});
+                    }
                     for (size_t r = k; r <= num; ++r)
                         tokens[r].text.clear();
                     if (num + 1 < tokens.size() && tokens[num + 1].type == Tok::Space)

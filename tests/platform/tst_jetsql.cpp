@@ -30,6 +30,13 @@ TEST(JetSql, RewritesTheDialectOutsideLiterals)
          "SELECT DISTINCT a FROM t ORDER BY a@ LIMIT 5;"},
         {"SELECT x FROM (SELECT TOP 2 x FROM t ORDER BY x) AS s",
          "SELECT x FROM (SELECT x FROM t ORDER BY x@ LIMIT 2) AS s"},
+        // A TOP in a compound limits its own SELECT.
+        {"SELECT TOP 1 a FROM t UNION SELECT TOP 2 b FROM u ORDER BY 1",
+         "SELECT * FROM (SELECT a FROM t LIMIT 1) UNION SELECT * FROM (SELECT b FROM u LIMIT 2) "
+         "ORDER BY 1@"},
+        {"SELECT x FROM (SELECT a AS x FROM t UNION ALL SELECT TOP 3 b FROM u) AS s;",
+         "SELECT x FROM (SELECT a AS x FROM t UNION ALL SELECT * FROM (SELECT b FROM u LIMIT 3)) "
+         "AS s;"},
         {"SELECT * from [Fatture Dati] WHERE [Data] Between #03/05/2004# And #12/31/2004#",
          "SELECT * from [Fatture Dati] WHERE [Data] Between '2004-03-05 00:00:00' And "
          "'2004-12-31 00:00:00'"},

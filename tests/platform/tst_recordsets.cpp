@@ -271,6 +271,19 @@ TEST_F(Recordsets, AJoinIsNotWrittenThrough)
     EXPECT_TRUE(single.isUpdatable());
 }
 
+// A TOP in a compound SELECT limits that SELECT alone.
+TEST_F(Recordsets, TopInAUnionLimitsItsOwnSelect)
+{
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT TOP 1 Numero FROM Prova ORDER BY Numero UNION ALL SELECT "
+                           "TOP 2 IDProva FROM Righe"),
+            conn);
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.open(QStringLiteral("SELECT ID FROM Righe UNION SELECT TOP 1 ID FROM Prova ORDER BY 1"),
+            conn);
+    EXPECT_EQ(rest(rs, "ID"), (QStringList{"1", "2", "3", "4"}));
+}
+
 // What the layer reads to work out a recordset, and the undoing of a failed
 // write, are checked: a failure raises, it never passes for an answer.
 TEST_F(Recordsets, FailedLookUpsAndUndoesRaise)

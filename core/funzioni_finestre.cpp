@@ -92,11 +92,12 @@ void ImpostaForm(kit::Window *window)
 
 void ChiudiFormPrecedente(kit::Window *window)
 {
-    try {
+    ErrorMode onError(OnError::Ignore, QStringLiteral("Funzioni_Finestre"),
+                      QStringLiteral("ChiudiFormPrecedente"));
+    onError.run([&] {
         if (FormPrecedente && FormPrecedente != window && FormPrecedente->isLoaded())
             FormPrecedente->Unload();
-    } catch (...) {
-    }
+    });
     FormPrecedente = window;
 }
 
@@ -143,13 +144,11 @@ void AggiornaDati(QWidget *window)
 {
     if (!window)
         return;
+    ErrorMode onError(OnError::Ignore, QStringLiteral("Funzioni_Finestre"),
+                      QStringLiteral("AggiornaDati"));
     for (const QPointer<QObject> &control : controlsOf(window)) {
-        if (auto *data = qobject_cast<kit::DataControl *>(control.data())) {
-            try {
-                data->Refresh();
-            } catch (...) {
-            }
-        }
+        if (auto *data = qobject_cast<kit::DataControl *>(control.data()))
+            onError.run([&] { data->Refresh(); });
         processPendingEvents();
     }
 }

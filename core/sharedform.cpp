@@ -40,13 +40,10 @@ void ShowPopUpMessage(const QString &Testo, int Secondi, int Modo)
 {
     ErrorMode onError(OnError::Ignore, QStringLiteral("SharedForm"),
                       QStringLiteral("ShowPopUpMessage"));
-    try {
-        onError.run([&] {
-            if (popupSink())
-                popupSink()(Testo, Secondi, Modo);
-        });
-    } catch (...) {
-    }
+    onError.run([&] {
+        if (popupSink())
+            popupSink()(Testo, Secondi, Modo);
+    });
 }
 
 void setPopupSink(PopupSink sink)

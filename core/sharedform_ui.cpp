@@ -1,5 +1,6 @@
 #include "sharedform_ui.h"
 
+#include "errormode.h"
 #include "gestioneerrore.h"
 #include "sharedform.h"
 
@@ -18,11 +19,12 @@ namespace {
 void setClipboardText(const QString &text)
 {
     // A clipboard that cannot be set leaves the rest of the report to run.
-    try {
+    ErrorMode onError(OnError::Ignore, QStringLiteral("SharedForm"),
+                      QStringLiteral("setClipboardText"));
+    onError.run([&] {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
-    } catch (...) {
-    }
+    });
 }
 
 void MostraErrore(const QString &text)

@@ -1,5 +1,6 @@
 #include "upgradedb.h"
 
+#include "errormode.h"
 #include "gestioneerrore.h"
 #include "globals.h"
 #include "schema.h"
@@ -103,10 +104,8 @@ std::optional<db::DbError> erroreLettura(const QString &vista)
 
 void eliminaVista(const QString &vista)
 {
-    try {
-        Connessione.execute(QStringLiteral("DROP TABLE [%1]").arg(vista), -1);
-    } catch (...) {
-    }
+    ErrorMode onError(OnError::Ignore, QStringLiteral("UpgradeDB"), QStringLiteral("eliminaVista"));
+    onError.run([&] { Connessione.execute(QStringLiteral("DROP TABLE [%1]").arg(vista), -1); });
 }
 
 // Each view missing, unreadable or other than the program's own is made again.

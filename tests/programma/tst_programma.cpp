@@ -246,15 +246,15 @@ protected:
             if ((!caricato && mancante) || tempo.elapsed() > 90000) {
                 programma.kill();
                 programma.waitForFinished();
-                if (!caricato)
-                    ADD_FAILURE() << "the answerer " << risponditore.toStdString()
-                                  << " was not loaded into the program:\n"
-                                  << errori.toStdString();
                 break;
             }
         }
         errori += programma.readAllStandardError();
         std::cerr << errori.toStdString();
+        if (QFileInfo(log).size() == 0)
+            ADD_FAILURE() << "the answerer " << risponditore.toStdString()
+                          << " was not loaded into the program:\n"
+                          << errori.toStdString();
         esito.codice = programma.exitCode();
         esito.terminato = programma.exitStatus() == QProcess::NormalExit;
         QFile file(log);

@@ -4,10 +4,9 @@
 
 #include "columnsizes.h"
 
+#include "columntype.h"
 #include "dberror.h"
 #include "jetsql.h"
-
-#include <QRegularExpression>
 
 namespace db::detail {
 
@@ -37,16 +36,6 @@ bool sameValue(sqlite3_value *a, sqlite3_value *b)
 }
 
 } // namespace
-
-int declaredTextLength(const QString &declType)
-{
-    const QString t = declType.toUpper();
-    if (!t.contains(QLatin1String("CHAR")) && !t.contains(QLatin1String("TEXT")))
-        return 0;
-    static const QRegularExpression lengthRe(QStringLiteral(R"(\((\d+)\))"));
-    const auto m = lengthRe.match(t);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
 
 ColumnSizeGuard::ColumnSizeGuard(Handle *handle)
     : m_handle(handle)
@@ -104,8 +93,10 @@ void ColumnSizeGuard::check()
             const int column = sqlite3_column_int(info, 0);
             if (column < 0 || size_t(column) >= longest.size())
                 continue;
-            const int size = declaredTextLength(
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 2))));
+            const int size =
+                classifyType(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 2))))
+                    .maxLength;
             if (size > 0 && longest[size_t(column)] > size)
                 throw DbError(err::DataOverflow,
                               QStringLiteral("Il testo è più lungo dei %1 caratteri che il "

@@ -13,9 +13,6 @@
 
 namespace db::detail {
 
-// The N of a text column declared "VARCHAR(N)", "TEXT(N)", ...; 0 for no limit.
-int declaredTextLength(const QString &declType);
-
 // Watches the rows that statements of one connection insert or change while
 // it lives, and tells afterwards whether a text written is longer than its
 // column holds. A value an update leaves as it was is not held against the

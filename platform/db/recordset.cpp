@@ -1,89 +1,28 @@
 #include "recordset.h"
 
+#include "columnvalues.h"
 #include "dberror.h"
+#include "findcriterion.h"
 #include "jetsql.h"
-#include "keyliterals.h"
+#include "livereaders.h"
+#include "querycache.h"
 #include "rowstore.h"
 #include "sqlitehandle.h"
 
-#include "platform/base/format.h"
-
-#include <QCoreApplication>
-#include <QRegularExpression>
-#include <QThread>
-#include <QTimer>
-
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <limits>
-#include <list>
+#include <map>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace db {
 
+using detail::Bound;
+using detail::Column;
+using detail::Criterion;
+using detail::Description;
+using detail::queryCache;
+using detail::schemaVersion;
+
 namespace {
-
-enum class Hint { Natural, Currency, DateTime, Bool };
-enum class Affinity { Text, Integer, Real, Currency, DateTime, Bool, Other };
-
-struct Column
-{
-    QString name;
-    QString declType;
-    QString table;  // base table the column comes from, when it is a plain column
-    QString origin; // its name in that table
-    Hint hint = Hint::Natural;
-    Affinity affinity = Affinity::Other;
-    int maxLength = 0;        // text(N); 0 = no limit
-    qint64 low = 0, high = 0; // integer range
-};
-
-void describeType(Column &c)
-{
-    const QString t = c.declType.toUpper();
-    static const QRegularExpression lengthRe(QStringLiteral(R"(\((\d+)\))"));
-    if (t.contains(QLatin1String("CURRENCY")) || t.contains(QLatin1String("MONEY"))) {
-        c.hint = Hint::Currency;
-        c.affinity = Affinity::Currency;
-    } else if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) {
-        c.hint = Hint::DateTime;
-        c.affinity = Affinity::DateTime;
-    } else if (t == QLatin1String("BIT") || t.contains(QLatin1String("BOOL")) ||
-               t.contains(QLatin1String("YESNO"))) {
-        c.hint = Hint::Bool;
-        c.affinity = Affinity::Bool;
-    } else if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("COUNTER")) ||
-               t == QLatin1String("LONG")) {
-        c.affinity = Affinity::Integer;
-        if (t.contains(QLatin1String("SMALLINT")) || t.contains(QLatin1String("INT2")) ||
-            t == QLatin1String("SHORT")) {
-            c.low = -32768;
-            c.high = 32767;
-        } else if (t.contains(QLatin1String("BIGINT")) || t.contains(QLatin1String("INT8"))) {
-            c.low = std::numeric_limits<qint64>::min();
-            c.high = std::numeric_limits<qint64>::max();
-        } else if (t.contains(QLatin1String("TINYINT"))) {
-            c.low = 0;
-            c.high = 255;
-        } else {
-            c.low = std::numeric_limits<qint32>::min();
-            c.high = std::numeric_limits<qint32>::max();
-        }
-    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
-               t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"))) {
-        c.affinity = Affinity::Text;
-        if (const auto m = lengthRe.match(t); m.hasMatch())
-            c.maxLength = m.captured(1).toInt();
-    } else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-               t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUMBER")) ||
-               t.contains(QLatin1String("SINGLE")) || t.contains(QLatin1String("NUMERIC")) ||
-               t.contains(QLatin1String("DECIMAL"))) {
-        c.affinity = Affinity::Real;
-    }
-}
 
 [[noreturn]] void noCurrentRow()
 {
@@ -103,400 +42,6 @@ void describeType(Column &c)
 [[noreturn]] void closedError()
 {
     throw DbError(err::Closed, QStringLiteral("Operazione non consentita se l'oggetto è chiuso."));
-}
-
-// A value bound to a statement, already in the column's storage form.
-struct Bound
-{
-    int type = SQLITE_NULL;
-    qint64 i = 0;
-    double d = 0;
-    QByteArray text;
-};
-
-void bind(sqlite3_stmt *stmt, int index, const Bound &b)
-{
-    switch (b.type) {
-    case SQLITE_INTEGER:
-        sqlite3_bind_int64(stmt, index, b.i);
-        break;
-    case SQLITE_FLOAT:
-        sqlite3_bind_double(stmt, index, b.d);
-        break;
-    case SQLITE_TEXT:
-        sqlite3_bind_text(stmt, index, b.text.constData(), int(b.text.size()), SQLITE_TRANSIENT);
-        break;
-    default:
-        sqlite3_bind_null(stmt, index);
-    }
-}
-
-[[noreturn]] void tooLarge(const Column &c)
-{
-    throw DbError(err::DataOverflow,
-                  QStringLiteral("Il valore è troppo grande per il campo %1.").arg(c.name));
-}
-
-// Converts a value to what the column stores, as Jet converts an assignment.
-Bound toStorage(const Column &c, const Value &v)
-{
-    Bound b;
-    if (v.isNull())
-        return b;
-    try {
-        switch (c.affinity) {
-        case Affinity::Integer: {
-            if (v.kind() == Value::Kind::DateTime)
-                throw DbError(err::TypeMismatch, QString());
-            const double d = v.toDouble();
-            const double r = std::nearbyint(d);
-            if (!std::isfinite(r) || r < double(c.low) || r > double(c.high))
-                tooLarge(c);
-            b.type = SQLITE_INTEGER;
-            b.i = v.kind() == Value::Kind::Int ? v.toInt64() : qint64(r);
-            if (b.i < c.low || b.i > c.high)
-                tooLarge(c);
-            break;
-        }
-        case Affinity::Real: {
-            if (v.kind() == Value::Kind::DateTime)
-                throw DbError(err::TypeMismatch, QString());
-            b.type = SQLITE_FLOAT;
-            b.d = v.toDouble();
-            break;
-        }
-        case Affinity::Currency: {
-            if (v.kind() == Value::Kind::DateTime)
-                throw DbError(err::TypeMismatch, QString());
-            const qz::Currency amount = v.toCurrency();
-            b.type = SQLITE_FLOAT;
-            b.d = amount.toDouble();
-            break;
-        }
-        case Affinity::Bool:
-            b.type = SQLITE_INTEGER;
-            b.i = v.toBool() ? 1 : 0;
-            break;
-        case Affinity::DateTime:
-            b.type = SQLITE_TEXT;
-            b.text = qz::toStorageText(v.toDateTime()).toUtf8();
-            break;
-        case Affinity::Text:
-        case Affinity::Other: {
-            const QString text = v.kind() == Value::Kind::DateTime
-                                     ? qz::toStorageText(v.toDateTime())
-                                     : v.toString();
-            if (c.maxLength > 0 && text.size() > c.maxLength)
-                throw DbError(err::DataOverflow,
-                              QStringLiteral("Il testo è più lungo dei %1 caratteri che il "
-                                             "campo %2 può contenere.")
-                                  .arg(c.maxLength)
-                                  .arg(c.name));
-            b.type = SQLITE_TEXT;
-            b.text = text.toUtf8();
-            break;
-        }
-        }
-    } catch (const DbError &e) {
-        if (e.number() == err::Overflow)
-            tooLarge(c);
-        if (e.number() == err::DataOverflow)
-            throw;
-        throw DbError(
-            err::TypeMismatch,
-            QStringLiteral("Tipo non corrispondente: il valore non può essere salvato nel "
-                           "campo %1.")
-                .arg(c.name));
-    }
-    return b;
-}
-
-struct Criterion
-{
-    QString column;
-    QString op;
-    Value value;
-};
-
-// Column op value, where value is a quoted text ('' for a quote), a number or a #date#.
-Criterion parseCriterion(const QString &text)
-{
-    // A value may hold a line break: it is looked for as it is.
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\[[^\]]+\]|[^\s=<>]+)\s*(<>|<=|>=|=|<|>|(?i:like))\s*(.*?)\s*$)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        throw DbError(err::InvalidCall,
-                      QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
-    Criterion c;
-    c.column = m.captured(1);
-    if (c.column.startsWith(QLatin1Char('[')))
-        c.column = c.column.mid(1, c.column.size() - 2);
-    c.op = m.captured(2).toUpper();
-    const QString raw = m.captured(3);
-    if (raw.size() >= 2 && raw.startsWith(QLatin1Char('\'')) && raw.endsWith(QLatin1Char('\''))) {
-        QString inner = raw.mid(1, raw.size() - 2);
-        // Every quote inside must be doubled.
-        static const QRegularExpression lone(QStringLiteral("(?<!')'(?!')"));
-        QString check = inner;
-        check.replace(QLatin1String("''"), QString());
-        if (check.contains(QLatin1Char('\'')))
-            throw DbError(err::InvalidCall,
-                          QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
-        inner.replace(QLatin1String("''"), QLatin1String("'"));
-        c.value = inner;
-    } else if (raw.size() >= 2 && raw.startsWith(QLatin1Char('#')) &&
-               raw.endsWith(QLatin1Char('#'))) {
-        const auto dt = qz::parseDateTime(raw.mid(1, raw.size() - 2),
-                                          QLocale(QLocale::English, QLocale::UnitedStates));
-        if (!dt)
-            throw DbError(err::InvalidCall,
-                          QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
-        c.value = *dt;
-    } else if (raw.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0) {
-        c.value = Value();
-    } else {
-        bool ok = false;
-        const double d = raw.toDouble(&ok);
-        if (!ok)
-            throw DbError(err::InvalidCall,
-                          QStringLiteral("Il criterio di ricerca non è valido: %1").arg(text));
-        c.value = d;
-    }
-    return c;
-}
-
-bool likeText(const QString &pattern, const QString &text)
-{
-    // % or * any run, _ or ? one character; without regard to case.
-    QString rx;
-    for (QChar ch : pattern) {
-        if (ch == QLatin1Char('%') || ch == QLatin1Char('*'))
-            rx += QLatin1String(".*");
-        else if (ch == QLatin1Char('_') || ch == QLatin1Char('?'))
-            rx += QLatin1Char('.');
-        else
-            rx += QRegularExpression::escape(QString(ch));
-    }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return re.match(text).hasMatch();
-}
-
-bool matches(const Value &field, const Criterion &c)
-{
-    if (c.value.isNull()) {
-        if (c.op == QLatin1String("="))
-            return field.isNull();
-        if (c.op == QLatin1String("<>"))
-            return !field.isNull();
-        return false;
-    }
-    if (field.isNull())
-        return false;
-    if (c.op == QLatin1String("LIKE"))
-        return likeText(c.value.toString(), field.toString());
-    int cmp;
-    if (field.isText() || c.value.isText()) {
-        if (field.isNumeric() && c.value.isText()) {
-            const auto n = qz::parseNumber(c.value.toString());
-            if (!n)
-                return false;
-            const double f = field.toDouble();
-            cmp = f < *n ? -1 : (f > *n ? 1 : 0);
-        } else {
-            cmp = field.toString().compare(c.value.toString(), Qt::CaseInsensitive);
-        }
-    } else if (field.kind() == Value::Kind::DateTime || c.value.kind() == Value::Kind::DateTime) {
-        const QDateTime a = field.toDateTime(), b = c.value.toDateTime();
-        cmp = a < b ? -1 : (a > b ? 1 : 0);
-    } else {
-        const double a = field.toDouble(), b = c.value.toDouble();
-        cmp = a < b ? -1 : (a > b ? 1 : 0);
-    }
-    if (c.op == QLatin1String("="))
-        return cmp == 0;
-    if (c.op == QLatin1String("<>"))
-        return cmp != 0;
-    if (c.op == QLatin1String("<"))
-        return cmp < 0;
-    if (c.op == QLatin1String(">"))
-        return cmp > 0;
-    if (c.op == QLatin1String("<="))
-        return cmp <= 0;
-    return cmp >= 0;
-}
-
-// What a query's statement yields, worked out once and kept with the statement:
-// its columns and, for a query over one table with its key, that table.
-struct Description
-{
-    int schemaVersion = -1;
-    std::string shape; // what the statement yields, as columnsShape() gives it
-    std::vector<Column> columns;
-    QString table;
-    int keyColumn = -1;
-    // The statements that write through, made once: the row read again by its
-    // key, and the insert of each set of assigned columns.
-    mutable QByteArray reloadSql;
-    mutable std::unordered_map<std::string, QByteArray> insertSql;
-};
-
-} // namespace
-
-namespace detail {
-
-// The queries a connection has run, kept prepared with their description, so
-// that opening the same SQL again costs neither a prepare nor a look at the
-// table's definition; and the key of each table read so far. Everything here is
-// worked out again once the schema has changed.
-struct QueryCache : LiveReader
-{
-    static constexpr size_t MaxQueries = 256;
-    static constexpr size_t MaxTranslations = 1024;
-    static constexpr size_t MaxIdlePerQuery = 2;
-
-    struct Entry
-    {
-        std::vector<sqlite3_stmt *> idle;
-        std::shared_ptr<const Description> description;
-        std::list<std::string>::iterator age;
-        int sortsFirst = -1; // 1: a TOP query whose first row needs its whole result sorted
-        // The tables the query reads, as of the schema its description was made for.
-        QStringList tablesRead;
-    };
-    struct TableKey
-    {
-        QString keyName; // empty: no single INTEGER PRIMARY KEY
-    };
-
-    std::unordered_map<std::string, Entry> queries;
-    std::list<std::string> order; // most recently used first
-    std::unordered_map<QString, TableKey> tables;
-    int tablesVersion = -1;
-    // Descriptions by the columns a statement yields.
-    static constexpr size_t MaxShapes = 512;
-    std::unordered_map<std::string, std::shared_ptr<const Description>> shapes;
-    int shapesVersion = -1;
-    // The program's SQL and its translation, for the texts opened again and again.
-    std::unordered_map<QString, LiftedQuery> translations;
-    int translationsVersion = -1;
-    // Holds one read of the file open for a ReadBatch.
-    sqlite3_stmt *hold = nullptr;
-    bool holding = false;
-    const Handle *owner = nullptr;
-
-    ~QueryCache()
-    {
-        letGo();
-        sqlite3_finalize(hold);
-        for (auto &[sql, entry] : queries) {
-            for (sqlite3_stmt *stmt : entry.idle)
-                sqlite3_finalize(stmt);
-        }
-    }
-
-    Entry &entry(const std::string &sql)
-    {
-        auto it = queries.find(sql);
-        if (it != queries.end()) {
-            order.splice(order.begin(), order, it->second.age);
-            return it->second;
-        }
-        if (queries.size() >= MaxQueries) {
-            const auto oldest = queries.find(order.back());
-            for (sqlite3_stmt *stmt : oldest->second.idle)
-                sqlite3_finalize(stmt);
-            queries.erase(oldest);
-            order.pop_back();
-        }
-        order.push_front(sql);
-        Entry &e = queries[sql];
-        e.age = order.begin();
-        return e;
-    }
-
-    // The translation depends on the schema (which columns hold text).
-    // A key compared in the text is taken out as a parameter: the statement is
-    // the same for every record.
-    const LiftedQuery &translation(Handle *h, const QString &jetSql, int version)
-    {
-        if (translationsVersion != version) {
-            translations.clear();
-            translationsVersion = version;
-        }
-        if (const auto it = translations.find(jetSql); it != translations.end())
-            return it->second;
-        if (translations.size() >= MaxTranslations)
-            translations.clear();
-        // SQLite reads a statement only up to a NUL: what followed would be lost unseen.
-        if (jetSql.contains(QChar(0)))
-            throw DbError(err::Syntax, QStringLiteral("L'istruzione contiene un carattere NUL."));
-        const QByteArray bytes = translate(h, jetSql).sql.toUtf8();
-        return translations
-            .emplace(jetSql,
-                     liftKeyLiterals(std::string_view(bytes.constData(), size_t(bytes.size()))))
-            .first->second;
-    }
-
-    void holdReads(Handle *h);
-    void letGo() override;
-    const Handle *database() const override { return owner; }
-
-    // Hands a statement back once its recordset is done with it.
-    void giveBack(const std::string &sql, sqlite3_stmt *stmt)
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        const auto it = queries.find(sql);
-        if (it == queries.end() || it->second.idle.size() >= MaxIdlePerQuery) {
-            sqlite3_finalize(stmt);
-            return;
-        }
-        it->second.idle.push_back(stmt);
-    }
-};
-
-} // namespace detail
-
-namespace {
-
-detail::QueryCache &queryCache(detail::Handle *h)
-{
-    if (!h->queries) {
-        h->queries = std::make_shared<detail::QueryCache>();
-        h->queries->owner = h;
-    }
-    return *h->queries;
-}
-
-// What a statement yields: the name, declared type and origin of each column.
-std::string columnsShape(sqlite3_stmt *st)
-{
-    std::string shape;
-    const int n = sqlite3_column_count(st);
-    for (int c = 0; c < n; ++c) {
-        for (const char *part :
-             {sqlite3_column_name(st, c), sqlite3_column_decltype(st, c),
-              sqlite3_column_database_name(st, c), sqlite3_column_table_name(st, c),
-              sqlite3_column_origin_name(st, c)}) {
-            shape += part ? part : "";
-            shape += '\x1f';
-        }
-        shape += '\x1e';
-    }
-    return shape;
-}
-
-int schemaVersion(detail::Handle *h)
-{
-    detail::CachedStatement stmt(h, QByteArrayLiteral("PRAGMA schema_version"));
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW)
-        detail::raise(h, rc);
-    return sqlite3_column_int(stmt, 0);
 }
 
 } // namespace
@@ -743,156 +288,7 @@ struct Recordset::Impl : detail::LiveReader
 
     Value cellValue(int row, int col) const
     {
-        const Column &column = columns()[size_t(col)];
-        switch (store.type(row, col)) {
-        case SQLITE_NULL:
-            return Value();
-        case SQLITE_INTEGER: {
-            const qint64 i = store.integer(row, col);
-            if (column.hint == Hint::Currency) {
-                if (i > 922337203685477LL || i < -922337203685477LL)
-                    return Value(double(i));
-                return Value(qz::Currency::fromUnits(i));
-            }
-            if (column.hint == Hint::Bool)
-                return Value(i != 0);
-            return Value(i);
-        }
-        case SQLITE_FLOAT: {
-            const double d = store.real(row, col);
-            if (column.hint == Hint::Currency) {
-                if (const auto c = qz::Currency::fromDouble(d))
-                    return Value(*c);
-            }
-            return Value(d);
-        }
-        default: {
-            int length = 0;
-            const char *utf8 = store.text(row, col, &length);
-            const QString text = QString::fromUtf8(utf8, length);
-            // An expression (Max(Data), Now()) has no declared type: a text in the
-            // stored date form is a date all the same.
-            if (column.hint == Hint::DateTime ||
-                (column.declType.isEmpty() && text.size() == 19 && text[4] == QLatin1Char('-') &&
-                 text[13] == QLatin1Char(':'))) {
-                if (const auto dt = qz::fromStorageText(text))
-                    return Value(*dt);
-            }
-            return Value(text);
-        }
-        }
-    }
-
-    // --- Describing the query ---------------------------------------------------------
-
-    // Queries that differ only in their values (WHERE IDFattura = 12, = 13...)
-    // yield the same columns: the description is found by those.
-    static std::shared_ptr<const Description>
-    describeCached(detail::Handle *h, sqlite3_stmt *st, int version, const QStringList &tablesRead)
-    {
-        detail::QueryCache &cache = queryCache(h);
-        if (cache.shapesVersion != version ||
-            cache.shapes.size() >= detail::QueryCache::MaxShapes) {
-            cache.shapes.clear();
-            cache.shapesVersion = version;
-        }
-        const std::string columns = columnsShape(st);
-        const std::string shape =
-            columns + '\x1d' + tablesRead.join(QLatin1Char('\x1f')).toStdString();
-        auto &known = cache.shapes[shape];
-        if (!known) {
-            auto description = describe(h, st, version, tablesRead);
-            description->shape = columns;
-            known = std::move(description);
-        }
-        return known;
-    }
-
-    static std::shared_ptr<Description> describe(detail::Handle *h, sqlite3_stmt *st, int version,
-                                                 const QStringList &tablesRead)
-    {
-        auto description = std::make_shared<Description>();
-        description->schemaVersion = version;
-        const int n = sqlite3_column_count(st);
-        description->columns.resize(size_t(n));
-        for (int c = 0; c < n; ++c) {
-            Column &col = description->columns[size_t(c)];
-            auto text = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
-            col.name = text(sqlite3_column_name(st, c));
-            col.declType = text(sqlite3_column_decltype(st, c));
-            const QString database = text(sqlite3_column_database_name(st, c));
-            if (database == QLatin1String("main")) {
-                col.table = text(sqlite3_column_table_name(st, c));
-                col.origin = text(sqlite3_column_origin_name(st, c));
-            }
-            describeType(col);
-        }
-        findTableAndKey(h, *description, version, tablesRead);
-        return description;
-    }
-
-    // A query that reads one table alone (straight or through views), with the
-    // table's rowid alias (its INTEGER PRIMARY KEY) among the columns, writes
-    // through to that table. A join, even one whose columns all come from one
-    // of its tables, may repeat a row: it is only read.
-    static void findTableAndKey(detail::Handle *h, Description &description, int version,
-                                const QStringList &tablesRead)
-    {
-        const auto &columns = description.columns;
-        if (columns.empty() || tablesRead.size() != 1)
-            return;
-        const QString first = columns[0].table;
-        if (first.compare(tablesRead.front(), Qt::CaseInsensitive) != 0)
-            return;
-        for (const Column &c : columns) {
-            if (c.table.isEmpty() || c.table.compare(first, Qt::CaseInsensitive) != 0)
-                return;
-        }
-        const QString keyName = tableKey(h, first, version);
-        if (keyName.isEmpty())
-            return;
-        for (int i = 0; i < int(columns.size()); ++i) {
-            if (columns[size_t(i)].origin.compare(keyName, Qt::CaseInsensitive) == 0) {
-                description.keyColumn = i;
-                description.table = first;
-                return;
-            }
-        }
-    }
-
-    static QString tableKey(detail::Handle *h, const QString &table, int version)
-    {
-        detail::QueryCache &cache = queryCache(h);
-        if (cache.tablesVersion != version) {
-            cache.tables.clear();
-            cache.tablesVersion = version;
-        }
-        const QString name = table.toLower();
-        if (const auto it = cache.tables.find(name); it != cache.tables.end())
-            return it->second.keyName;
-        const QByteArray sql =
-            QStringLiteral("PRAGMA table_info(%1)").arg(jet::quoteIdentifier(table)).toUtf8();
-        detail::Statement info(detail::prepare(h, sql.constData(), int(sql.size()), nullptr));
-        QString keyName;
-        int keys = 0;
-        int rc;
-        while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
-            if (sqlite3_column_int(info, 5) > 0) {
-                ++keys;
-                keyName =
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
-                const QString type =
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 2)));
-                if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
-                    keys = 99;
-            }
-        }
-        if (rc != SQLITE_DONE)
-            detail::raise(h, rc);
-        if (keys != 1)
-            keyName.clear();
-        cache.tables[name] = {keyName};
-        return keyName;
+        return detail::storedValue(store, row, col, columns()[size_t(col)]);
     }
 
     // --- Writing through ----------------------------------------------------------------
@@ -1053,128 +449,10 @@ struct Recordset::Impl : detail::LiveReader
     }
 };
 
-namespace {
-
-// The readers whose statement is stepping. SQLite lets a connection write while
-// its own statements read, but such a statement could then see rows it should
-// not (or miss rows moved behind it), and in rollback-journal mode its read lock
-// keeps every other connection from committing. So before any write, and
-// whenever the program goes back to its event loop, each one lets its
-// statement go: a read-only query reads the rest of its rows at once, an
-// updatable one is read again from the start when more rows are asked for.
-// Never destroyed: a recordset may outlive main() and end with the other statics.
-std::vector<detail::LiveReader *> &liveReaders()
-{
-    static auto *live = new std::vector<detail::LiveReader *>;
-    return *live;
-}
-
-int &readBatchDepth()
-{
-    static int depth = 0;
-    return depth;
-}
-
-bool &releasePending()
-{
-    static bool pending = false;
-    return pending;
-}
-
-void releaseAll(detail::LiveReader *except)
-{
-    const std::vector<detail::LiveReader *> live = liveReaders();
-    for (detail::LiveReader *reader : live) {
-        if (reader != except)
-            reader->letGo();
-    }
-}
-
-void releaseWhenIdle()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (releasePending() || !app || QThread::currentThread() != app->thread())
-        return;
-    releasePending() = true;
-    QTimer::singleShot(0, app, [] {
-        releasePending() = false;
-        releaseAll(nullptr);
-    });
-}
-
-void forget(detail::LiveReader *reader)
-{
-    auto &list = liveReaders();
-    list.erase(std::remove(list.begin(), list.end(), reader), list.end());
-}
-
-} // namespace
-
-namespace detail {
-
-void beforeWrite(LiveReader *writer)
-{
-    releaseAll(writer);
-}
-
-void beforeRead(const Handle *handle)
-{
-    if (readBatchDepth() > 0)
-        return;
-    const std::vector<detail::LiveReader *> live = liveReaders();
-    for (detail::LiveReader *reader : live) {
-        if (reader->database() == handle)
-            reader->letGo();
-    }
-}
-
-void QueryCache::holdReads(Handle *h)
-{
-    if (holding)
-        return;
-    if (!hold)
-        hold = prepare(h, "SELECT 1 FROM sqlite_master", -1, nullptr);
-    if (sqlite3_step(hold) != SQLITE_ROW) {
-        sqlite3_reset(hold);
-        return;
-    }
-    holding = true;
-    liveReaders().push_back(this);
-    releaseWhenIdle();
-}
-
-void QueryCache::letGo()
-{
-    if (!holding)
-        return;
-    sqlite3_reset(hold);
-    holding = false;
-    forget(this);
-}
-
-} // namespace detail
-
-ReadBatch::ReadBatch()
-{
-    ++readBatchDepth();
-}
-
-ReadBatch::~ReadBatch()
-{
-    if (--readBatchDepth() > 0)
-        return;
-    const std::vector<detail::LiveReader *> live = liveReaders();
-    for (detail::LiveReader *reader : live) {
-        if (auto *cache = dynamic_cast<detail::QueryCache *>(reader))
-            cache->letGo();
-    }
-}
-
 void Recordset::Impl::markLive()
 {
     live = true;
-    liveReaders().push_back(this);
-    releaseWhenIdle();
+    detail::LiveReaders::instance().add(this);
 }
 
 void Recordset::Impl::letGo()
@@ -1225,48 +503,13 @@ void Recordset::Impl::releaseStatement()
 {
     if (live) {
         live = false;
-        forget(this);
+        detail::LiveReaders::instance().remove(this);
     }
     // After closeAllConnections the statement is already finalized with its database.
     if (stmt && handle->db)
         queryCache(handle.get()).giveBack(sql, stmt);
     stmt = nullptr;
 }
-
-namespace {
-
-// Whether a query with a LIMIT (a TOP) sorts its whole result before the first
-// row, as its program shows.
-bool sortsBeforeFirstRow(detail::Handle *h, const std::string &sql)
-{
-    // LIMIT as a word, in any case.
-    bool limited = false;
-    const auto word = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    for (size_t i = 0; !limited && i + 5 <= sql.size(); ++i) {
-        limited = qstrnicmp(sql.data() + i, "limit", 5) == 0 && (i == 0 || !word(sql[i - 1])) &&
-                  (i + 5 == sql.size() || !word(sql[i + 5]));
-    }
-    if (!limited)
-        return false;
-    const QByteArray explain = QByteArrayLiteral("EXPLAIN ") + QByteArray::fromStdString(sql);
-    sqlite3_stmt *program = nullptr;
-    if (sqlite3_prepare_v2(h->db, explain.constData(), int(explain.size()), &program, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(program);
-        return false;
-    }
-    bool sorts = false;
-    while (!sorts && sqlite3_step(program) == SQLITE_ROW) {
-        const char *opcode = reinterpret_cast<const char *>(sqlite3_column_text(program, 1));
-        sorts = opcode && (qstrcmp(opcode, "Sort") == 0 || qstrcmp(opcode, "SorterSort") == 0);
-    }
-    sqlite3_finalize(program);
-    return sorts;
-}
-
-} // namespace
 
 Recordset::Recordset()
     : d(std::make_unique<Impl>())
@@ -1294,7 +537,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
         for (size_t i = 0; i < keys.size(); ++i)
             sqlite3_bind_int64(stmt, int(i + 1), keys[i]);
     };
-    if (readBatchDepth() > 0)
+    if (detail::LiveReaders::instance().inBatch())
         cache.holdReads(h);
     detail::QueryCache::Entry &entry = cache.entry(fresh->sql);
     // What the statement reads, when it is prepared here; a kept statement may
@@ -1339,7 +582,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
             fresh->stmt =
                 detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr, &*access);
             bindKeys(fresh->stmt);
-            known = Impl::describeCached(h, fresh->stmt, version, access->tablesRead);
+            known = detail::describeCached(h, fresh->stmt, version, access->tablesRead);
             entry.description = known;
         }
         fresh->description = known;
@@ -1362,7 +605,7 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     }
     const int version = schemaVersion(h);
     if (!known || known->schemaVersion != version) {
-        known = Impl::describeCached(h, fresh->stmt, version, tablesRead());
+        known = detail::describeCached(h, fresh->stmt, version, tablesRead());
         cache.entry(fresh->sql).description = known;
     }
     fresh->description = known;
@@ -1566,7 +809,7 @@ void Recordset::deleteCurrent()
 void Recordset::find(const QString &criterion, int skipRecords, bool forward)
 {
     d->requireOpen();
-    const Criterion c = parseCriterion(criterion);
+    const Criterion c = detail::parseCriterion(criterion);
     const int col = d->requireColumn(c.column);
     d->leaveRow();
     d->settlePosition();

@@ -3,6 +3,7 @@
 // Internal to the database layer: the open SQLite database behind a Connection.
 
 #include "jetsql.h"
+#include "livereaders.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -30,7 +31,7 @@ struct Handle
     // row), kept prepared; they hold no lock between uses, being reset after each.
     std::unordered_map<std::string, sqlite3_stmt *> cache;
     int cachedInUse = 0;
-    // The recordsets' queries, kept prepared with what they yield (see recordset.cpp).
+    // The recordsets' queries, kept prepared with what they yield (see querycache.h).
     std::shared_ptr<QueryCache> queries;
     // Now() as read by the statement being run: once per statement, not per row.
     bool nowValid = false;
@@ -72,25 +73,6 @@ sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **
 
 void registerFunctions(Handle *handle);
 
-// A recordset whose statement is still stepping through its rows.
-struct LiveReader
-{
-    // Stops stepping, so that the statement holds no lock and sees no write.
-    virtual void letGo() = 0;
-    // The database it reads.
-    virtual const Handle *database() const = 0;
-
-protected:
-    ~LiveReader() = default;
-};
-
-// Every stepping statement but the writer's own lets go before a write.
-void beforeWrite(LiveReader *writer = nullptr);
-// Before a read starts on a connection, the statements still stepping there
-// (in the connection's read of the file as it stood when they started) let go,
-// so that the read sees the file as it stands; not within a ReadBatch, whose
-// queries share one read.
-void beforeRead(const Handle *handle);
 // A Jet statement in SQLite's dialect, with this file's text columns known to it.
 jet::Translation translate(Handle *handle, const QString &jetSql);
 

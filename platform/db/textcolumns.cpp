@@ -2,6 +2,7 @@
 // gives the program's text collation only where it changes a result, and which
 // lead an index ordered by NOCASE, so that lookups by ASCII text can use it.
 
+#include "columntype.h"
 #include "sqlitehandle.h"
 
 namespace db::detail {
@@ -12,14 +13,6 @@ QString columnText(sqlite3_stmt *stmt, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
     return text ? QString::fromUtf8(text) : QString();
-}
-
-// A declared type that may hold text; none at all (a view's computed column) may too.
-bool textType(const QString &declared)
-{
-    const QString t = declared.toUpper();
-    return t.isEmpty() || t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
-           t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"));
 }
 
 int schemaVersion(sqlite3 *db)
@@ -67,7 +60,7 @@ void refreshTextColumns(Handle *handle)
         stmt = nullptr;
         if (sqlite3_prepare_v2(handle->db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {
-                if (textType(columnText(stmt, 2)))
+                if (mayHoldText(columnText(stmt, 2)))
                     names.insert(columnText(stmt, 1).toCaseFolded());
             }
         }

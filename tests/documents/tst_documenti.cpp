@@ -18,6 +18,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlitehandle.h"
 #include "platform/report/report.h"
 #include "platform/widgets/combobox.h"
 #include "platform/widgets/datacontrol.h"
@@ -1307,9 +1308,12 @@ TEST_F(FinestraDocumenti, TwoCopiesOfTheProgramCannotGiveTwoInvoicesOneNumber)
     finestra->campo(1)->setText("0005/2026");
     altroProgramma.execute("BEGIN IMMEDIATE TRANSACTION");
     fatturaAltrui("0005/2026");
-    std::thread conferma([&] {
+    // The other copy commits from another thread, straight on its own SQLite
+    // connection: the database layer itself is used from the GUI thread alone.
+    sqlite3 *altroFile = altroProgramma.handle()->db;
+    std::thread conferma([altroFile] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        altroProgramma.execute("COMMIT TRANSACTION");
+        sqlite3_exec(altroFile, "COMMIT TRANSACTION", nullptr, nullptr, nullptr);
     });
     avvisi.clear();
     clicca("Salva");

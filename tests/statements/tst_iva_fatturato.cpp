@@ -82,14 +82,7 @@ protected:
     // A line: its VAT and its amount without VAT (the amount with VAT is their sum).
     void riga(int documento, const QString &codice, double iva, double noIva)
     {
-        db.exec(QStringLiteral("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, "
-                               "IVA_calcolata, Prezzofinalenoiva, Prezzofinaleivato) VALUES (%1, "
-                               "'%2', %3, %4, %5)")
-                    .arg(documento)
-                    .arg(codice)
-                    .arg(iva)
-                    .arg(noIva)
-                    .arg(iva + noIva));
+        db.addLine(documento, codice, noIva, iva);
     }
 
     void apri() { finestra = openInNewHost<Iva_Fatturato>(); }

@@ -38,6 +38,16 @@ namespace {
 
 using harness::Oggi;
 
+// The schedule's rows as number|days|amount.
+QStringList righeDelloScadenzario(Scadenzario *finestra)
+{
+    QStringList out;
+    const kit::RecordsetModel *m = finestra->griglia()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->cellText(r, 0) + "|" + m->cellText(r, 4) + "|" + m->cellText(r, 5);
+    return out;
+}
+
 class Prospetti : public harness::StatementTest
 {
 protected:
@@ -223,13 +233,7 @@ TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
 TEST_F(Prospetti, ScheduleRowsAndAmounts)
 {
     auto *finestra = openInNewHost<Scadenzario>();
-    const auto righe = [finestra] {
-        QStringList out;
-        const kit::RecordsetModel *m = finestra->griglia()->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->cellText(r, 0) + "|" + m->cellText(r, 4) + "|" + m->cellText(r, 5);
-        return out;
-    };
+    const auto righe = [finestra] { return righeDelloScadenzario(finestra); };
     const struct
     {
         const char *tool;
@@ -368,14 +372,7 @@ protected:
     }
     void riga(int documento, const QString &codice, double noIva, double iva)
     {
-        db.exec(QStringLiteral("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, "
-                               "IVA_calcolata, Prezzofinalenoiva, Prezzofinaleivato) VALUES (%1, "
-                               "'%2', %3, %4, %5)")
-                    .arg(documento)
-                    .arg(codice)
-                    .arg(iva)
-                    .arg(noIva)
-                    .arg(noIva + iva));
+        db.addLine(documento, codice, noIva, iva);
     }
 
     // The texts of the statement chosen, previewed for June.
@@ -445,13 +442,7 @@ TEST_F(MeseDiGiugno, TurnoverCountsSalesAndPurchasesWithTheirSign)
 TEST_F(MeseDiGiugno, ScheduleListsWhatIsPaidForWithItsSign)
 {
     auto *finestra = openInNewHost<Scadenzario>();
-    const auto righe = [finestra] {
-        QStringList out;
-        const kit::RecordsetModel *m = finestra->griglia()->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->cellText(r, 0) + "|" + m->cellText(r, 4) + "|" + m->cellText(r, 5);
-        return out;
-    };
+    const auto righe = [finestra] { return righeDelloScadenzario(finestra); };
     const struct
     {
         const char *tool;

@@ -69,4 +69,15 @@ void DeliveredDb::exec(const QString &sqliteSql) const
         throw std::runtime_error("fixture statement failed: " + message);
 }
 
+void DeliveredDb::addLine(int document, const QString &code, double withoutVat, double vat) const
+{
+    exec(QStringLiteral("INSERT INTO [Fatture Prestazioni] (IDFattura, Codice, IVA_calcolata, "
+                        "Prezzofinalenoiva, Prezzofinaleivato) VALUES (%1, '%2', %3, %4, %5)")
+             .arg(document)
+             .arg(code)
+             .arg(vat)
+             .arg(withoutVat)
+             .arg(withoutVat + vat));
+}
+
 } // namespace testdb

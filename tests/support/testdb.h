@@ -24,6 +24,9 @@ public:
     db::Connection connect() const;
     // Runs SQLite statements straight on the file (fixtures), not through the layer.
     void exec(const QString &sqliteSql) const;
+    // A line of a document: its amount without VAT and its VAT (the amount with
+    // VAT is their sum), straight on the file.
+    void addLine(int document, const QString &code, double withoutVat, double vat) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -212,7 +212,9 @@ struct AccessSeen
 int noteAccess(void *data, int action, const char *name, const char *, const char *,
                const char *view)
 {
-    auto *seen = static_cast<AccessSeen *>(data);
+    auto *seen = static_cast<AccessSeen *>(static_cast<Handle *>(data)->accessSeen);
+    if (!seen)
+        return SQLITE_OK;
     if (action == SQLITE_READ && name) {
         // A view is reported as read itself, then its tables as read by it.
         const QString table = QString::fromUtf8(name);
@@ -229,20 +231,29 @@ int noteAccess(void *data, int action, const char *name, const char *, const cha
 
 } // namespace
 
+void watchAccess(Handle *handle)
+{
+    if (handle->watchesAccess)
+        return;
+    sqlite3_set_authorizer(handle->db, noteAccess, handle);
+    handle->watchesAccess = true;
+}
+
 sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **tail,
                       Access *access)
 {
     *access = Access();
+    watchAccess(handle);
     AccessSeen seen{access, {}};
-    sqlite3_set_authorizer(handle->db, noteAccess, &seen);
+    handle->accessSeen = &seen;
     sqlite3_stmt *stmt = nullptr;
     try {
         stmt = prepare(handle, sql, length, tail);
     } catch (...) {
-        sqlite3_set_authorizer(handle->db, nullptr, nullptr);
+        handle->accessSeen = nullptr;
         throw;
     }
-    sqlite3_set_authorizer(handle->db, nullptr, nullptr);
+    handle->accessSeen = nullptr;
     for (const QString &view : std::as_const(seen.views))
         access->tablesRead.removeIf(
             [&view](const QString &t) { return t.compare(view, Qt::CaseInsensitive) == 0; });
@@ -491,6 +502,7 @@ void Connection::open(const QString &connectionString, const QString &, const QS
     if (!handle->readOnly)
         sqlite3_wal_hook(handle->db, detail::afterCommit, handle.get());
     detail::registerFunctions(handle.get());
+    detail::watchAccess(handle.get());
     m_handle = std::move(handle);
 }
 

@@ -48,6 +48,10 @@ struct Handle
     int busyTimeout = 5000;
     // The write-ahead log holds commits not yet in the database file.
     bool checkpointDue = false;
+    // What the statement being prepared reads and writes is noted there (see
+    // prepare()). The watch is set once: setting it expires every statement.
+    void *accessSeen = nullptr;
+    bool watchesAccess = false;
 
     Handle();
     ~Handle();
@@ -70,6 +74,9 @@ struct Access
 };
 sqlite3_stmt *prepare(Handle *handle, const char *sql, int length, const char **tail,
                       Access *access);
+// Lets prepare() note what a statement reads and writes; set once per database,
+// before its statements are kept, since setting it expires every statement.
+void watchAccess(Handle *handle);
 
 void registerFunctions(Handle *handle);
 

@@ -1,8 +1,6 @@
 #include "jetsql.h"
 
-#include "platform/base/format.h"
-
-#include <QRegularExpression>
+#include "sqltokens.h"
 
 #include <QStringList>
 
@@ -21,37 +19,6 @@ struct Token
     QString text;
 };
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-// A Jet date literal's content: mm/dd/yyyy, optionally with a time, or a time alone.
-QString dateLiteral(const QString &content)
-{
-    static const QRegularExpression dateRe(QStringLiteral(
-        R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
-    static const QRegularExpression timeRe(
-        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
-    if (const auto m = dateRe.match(content); m.hasMatch()) {
-        int year = m.captured(3).toInt();
-        if (m.captured(3).size() <= 2)
-            year += year < 30 ? 2000 : 1900;
-        const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
-        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (!date.isValid() || !time.isValid())
-            return QString();
-        return qz::toStorageText(qz::naiveDateTime(date, time));
-    }
-    if (const auto m = timeRe.match(content); m.hasMatch()) {
-        const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!time.isValid())
-            return QString();
-        return qz::timeToStorageText(time);
-    }
-    return QString();
-}
-
 QString sqlString(const QString &value)
 {
     QString v = value;
@@ -59,79 +26,62 @@ QString sqlString(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-std::vector<Token> tokenize(const QString &sql)
+// The translation's tokens, cut by the layer's one tokenizer: a Jet "text"
+// becomes a 'text', a #date# its stored form; a comment counts as blank.
+std::vector<Token> tokenize(const QString &jetSql)
 {
+    const QByteArray utf8 = jetSql.toUtf8();
+    const std::string_view sql(utf8.constData(), size_t(utf8.size()));
+    const std::vector<sql::Token> cut = sql::tokenize(sql, sql::Dialect::Jet);
     std::vector<Token> out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        const int start = i;
-        if (c.isSpace()) {
-            while (i < n && sql[i].isSpace())
-                ++i;
-            out.push_back({Tok::Space, sql.mid(start, i - start)});
-        } else if (c == QLatin1Char('\'')) {
-            ++i;
-            while (i < n) {
-                if (sql[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out.push_back({Tok::String, sql.mid(start, i - start)});
-        } else if (c == QLatin1Char('"')) {
+    out.reserve(cut.size());
+    for (const sql::Token &t : cut) {
+        const std::string_view bytes = t.in(sql);
+        QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        switch (t.type) {
+        case sql::TokenType::Space:
+        case sql::TokenType::Comment:
+            out.push_back({Tok::Space, text});
+            break;
+        case sql::TokenType::Word:
+            out.push_back({Tok::Word, text});
+            break;
+        case sql::TokenType::Name:
+            out.push_back({Tok::Bracket, text});
+            break;
+        case sql::TokenType::String:
+            out.push_back({Tok::String, text});
+            break;
+        case sql::TokenType::JetString: {
             // Jet: a string between double quotes, "" standing for one quote.
-            ++i;
             QString value;
             bool closed = false;
-            while (i < n) {
-                if (sql[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && sql[i + 1] == QLatin1Char('"')) {
+            for (qsizetype k = 1; k < text.size(); ++k) {
+                if (text[k] == QLatin1Char('"')) {
+                    if (k + 1 < text.size() && text[k + 1] == QLatin1Char('"')) {
                         value += QLatin1Char('"');
-                        i += 2;
+                        ++k;
                         continue;
                     }
-                    ++i;
                     closed = true;
                     break;
                 }
-                value += sql[i++];
+                value += text[k];
             }
-            out.push_back({Tok::String, closed ? sqlString(value) : sql.mid(start, i - start)});
-        } else if (c == QLatin1Char('[')) {
-            while (i < n && sql[i] != QLatin1Char(']'))
-                ++i;
-            if (i < n)
-                ++i;
-            out.push_back({Tok::Bracket, sql.mid(start, i - start)});
-        } else if (c == QLatin1Char('#')) {
-            const int close = int(sql.indexOf(QLatin1Char('#'), i + 1));
-            const QString literal =
-                close > 0 ? dateLiteral(sql.mid(i + 1, close - i - 1)) : QString();
-            if (!literal.isEmpty()) {
-                out.push_back({Tok::Date, sqlString(literal)});
-                i = close + 1;
-            } else {
-                out.push_back({Tok::Punct, QString(c)});
-                ++i;
-            }
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
-            while (i < n && (sql[i].isDigit() || sql[i] == QLatin1Char('.')))
-                ++i;
-            out.push_back({Tok::Number, sql.mid(start, i - start)});
-        } else if (isWordChar(c)) {
-            while (i < n && isWordChar(sql[i]))
-                ++i;
-            out.push_back({Tok::Word, sql.mid(start, i - start)});
-        } else {
-            ++i;
-            out.push_back({Tok::Punct, QString(c)});
+            out.push_back({Tok::String, closed ? sqlString(value) : text});
+            break;
+        }
+        case sql::TokenType::Date:
+            out.push_back(
+                {Tok::Date, sqlString(sql::jetDateLiteral(text.mid(1, text.size() - 2)))});
+            break;
+        case sql::TokenType::Number:
+            out.push_back({Tok::Number, text});
+            break;
+        case sql::TokenType::Parameter:
+        case sql::TokenType::Punct:
+            out.push_back({Tok::Punct, text});
+            break;
         }
     }
     return out;

@@ -2,8 +2,7 @@
 
 #include "dberror.h"
 #include "jetsql.h"
-
-#include <cctype>
+#include "sqltokens.h"
 
 namespace db::detail {
 
@@ -177,20 +176,19 @@ void QueryCache::letGo()
     LiveReaders::instance().remove(this);
 }
 
-bool sortsBeforeFirstRow(Handle *h, const std::string &sql)
+bool sortsBeforeFirstRow(Handle *h, const std::string &sqlText)
 {
-    // LIMIT as a word, in any case.
+    // LIMIT as a word of the statement, in any case.
     bool limited = false;
-    const auto word = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    for (size_t i = 0; !limited && i + 5 <= sql.size(); ++i) {
-        limited = qstrnicmp(sql.data() + i, "limit", 5) == 0 && (i == 0 || !word(sql[i - 1])) &&
-                  (i + 5 == sql.size() || !word(sql[i + 5]));
+    for (const sql::Token &t : sql::tokenize(sqlText, sql::Dialect::SQLite)) {
+        if (t.type == sql::TokenType::Word && sql::sameWord(t.in(sqlText), "LIMIT")) {
+            limited = true;
+            break;
+        }
     }
     if (!limited)
         return false;
-    const QByteArray explain = QByteArrayLiteral("EXPLAIN ") + QByteArray::fromStdString(sql);
+    const QByteArray explain = QByteArrayLiteral("EXPLAIN ") + QByteArray::fromStdString(sqlText);
     sqlite3_stmt *program = nullptr;
     if (sqlite3_prepare_v2(h->db, explain.constData(), int(explain.size()), &program, nullptr) !=
         SQLITE_OK) {

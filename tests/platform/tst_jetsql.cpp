@@ -59,6 +59,9 @@ TEST(JetSql, RewritesTheDialectOutsideLiterals)
         {"SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'",
          "SELECT * FROM t WHERE n = 'a''; DROP TABLE x; --'@"},
         {"SELECT [TOP 1] FROM [#01/01/2004#]", "SELECT [TOP 1] FROM [#01/01/2004#]"},
+        // A comment is left as it is, and a quote in it opens no text.
+        {"SELECT TOP 2 a FROM t /* it's */ WHERE b = 'x' -- #01/01/2004#",
+         "SELECT a FROM t /* it's */ WHERE b = 'x'@ LIMIT 2 -- #01/01/2004#"},
     };
     for (const Case &c : cases) {
         const auto t = translate(QString::fromUtf8(c.jet));

@@ -194,6 +194,16 @@ TEST_F(Recordsets, ARedefinedSourceIsNeverReadUnderItsOldNames)
             EXPECT_NE(error, 0) << redefinition << " by other program " << byOtherProgram;
         }
     }
+    // A table defined again with other columns, under a part-read recordset.
+    {
+        Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM Righe ORDER BY ID"), conn);
+        QCoreApplication::processEvents();
+        other.exec("DROP TABLE Righe; CREATE TABLE Righe (ID INTEGER PRIMARY KEY, Nota TEXT, "
+                   "IDProva INTEGER); INSERT INTO Righe (Nota, IDProva) VALUES ('x', 1), ('y', "
+                   "2), ('z', 3);");
+        EXPECT_NE(errorOf([&] { rs.moveNext(); }), 0);
+    }
     // A change elsewhere in the schema leaves it reading.
     other.exec("DROP VIEW VistaProva; CREATE VIEW VistaProva AS SELECT ID, Numero, Val FROM Prova");
     Recordset rs;

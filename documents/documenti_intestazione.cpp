@@ -159,6 +159,10 @@ void Documenti::Combo_TipoDocumenti_Click()
 {
     ErrorMode onError(OnError::Pass);
     const QString scelto = Combo_TipoDocumenti->currentText();
+    // A new document of the quote type is a quote, numbered and stored among the
+    // quotes; another type is a quote only under the quotes list.
+    if (InInserimento)
+        set_Preventivo(get_CodiceTipoDocumento(scelto) == Preventivo || get_FiltroPreventivi());
     const QString proposto = FormattaNuovoNumero(get_CodiceTipoDocumento(scelto), get_Preventivo());
     const QString vecchioTipo = txtFields[4]->text();
     const QString vecchioNumero = txtFields[1]->text();

@@ -760,6 +760,20 @@ TEST_F(FinestraDocumenti, NewDocumentsStartAsTheirOwnAndTheMonthsVatAddsUp)
     clicca("Annulla");
     EXPECT_FALSE(finestra->invertiSegno()->isChecked());
     EXPECT_FALSE(tool("Preventivo")->checked());
+    // On the outgoing list, a document given the quote's type is a quote,
+    // numbered among the quotes; another type makes it an invoice again.
+    clicca("Nuovo");
+    scegli(finestra->comboTipi(), "Preventivo");
+    EXPECT_TRUE(tool("Preventivo")->checked());
+    scegli(finestra->comboTipi(), "Fattura");
+    EXPECT_FALSE(tool("Preventivo")->checked());
+    seam.answer(kit::Answer::Yes);
+    scegli(finestra->comboTipi(), "Preventivo");
+    EXPECT_EQ(campo(1), "PR0002/2026");
+    EXPECT_TRUE(tool("Preventivo")->checked());
+    seam.answer(kit::Answer::Yes);
+    clicca("Annulla");
+    EXPECT_FALSE(tool("Preventivo")->checked());
     // A stored document keeps its sign when its type changes.
     seam.type(QStringLiteral("0003/2026"));
     clicca("Cerca");

@@ -33,12 +33,12 @@ enum CommandType { adCmdText = 1 };
 // - A read-only recordset holds the query's rows as they were at the open: a
 //   part-read one reads the rest at once when it lets go.
 // - An updatable recordset is a keyset: its rows are the rows the query yields
-//   at the open, in that order, then the rows added through it. A row deleted
-//   since (by anyone) is skipped when its turn comes; a row added by others, or
-//   changed by others so that it now matches, is not among them. Each row's
-//   values are those it has when first read: while the recordset has read on
-//   without letting go since its open, as they were at the open; afterwards,
-//   as they are then. A row written through the recordset is read again.
+//   at the open, in that order, then the rows added through it; a row added by
+//   others, or changed by others so that it now matches, is not among them.
+//   Until it first lets go it reads on in the read of its open, so its rows are
+//   as they were then; after that, each row still to come is read by its key
+//   when its turn comes, as it is at that moment, and a row deleted since is
+//   skipped. A row written through the recordset is read again.
 // - A query whose view or table has been defined again with other columns
 //   raises err::NoSuchColumn when it reads on, rather than show its rows
 //   under names that are no longer theirs.

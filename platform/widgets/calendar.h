@@ -30,6 +30,8 @@ signals:
 private:
     int m_year = 0;
     int m_month = 0;
+    int m_day = 1;            // the day of the month last chosen
+    bool m_movingDay = false; // the day is being moved into another month
 };
 
 } // namespace kit

@@ -1129,6 +1129,26 @@ TEST(SmallControls, CalendarRaisesItsEventsWhenTheDateChanges)
     EXPECT_EQ(calendar.value(), qz::naiveDateTime(QDate(2005, 4, 1), QTime(0, 0)));
 }
 
+// Moving through the months keeps the day last chosen, shortened only where a
+// month is shorter: back from 31 December through February to 31 January.
+TEST(SmallControls, CalendarMonthsKeepTheDayChosen)
+{
+    kit::Calendar calendar;
+    calendar.setValue(QDate(2026, 12, 31));
+    for (int i = 0; i < 10; ++i)
+        calendar.showPreviousMonth();
+    EXPECT_EQ(calendar.selectedDate(), QDate(2026, 2, 28));
+    calendar.showPreviousMonth();
+    EXPECT_EQ(calendar.selectedDate(), QDate(2026, 1, 31));
+    calendar.showNextMonth();
+    calendar.showNextMonth();
+    EXPECT_EQ(calendar.selectedDate(), QDate(2026, 3, 31));
+    // A day chosen in a short month is the day from then on.
+    calendar.setValue(QDate(2026, 2, 15));
+    calendar.showNextMonth();
+    EXPECT_EQ(calendar.selectedDate(), QDate(2026, 3, 15));
+}
+
 } // namespace
 
 // A box's length limits the user's typing, pasting and dropping, never text set

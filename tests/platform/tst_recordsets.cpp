@@ -764,7 +764,7 @@ private:
         Connection &c = m_connections[size_t(pick(2))];
         beforeWrite(nullptr);
         const auto id = anyId();
-        switch (id ? pick(3) : 0) {
+        switch (id ? pick(4) : 0) {
         case 0:
             insertBy(&c);
             break;
@@ -774,8 +774,18 @@ private:
                           .arg(randomText())
                           .arg(*id));
             break;
-        default:
+        case 2:
             c.execute(QStringLiteral("DELETE FROM Modello WHERE ID = %1").arg(*id));
+            break;
+        default:
+            // A transaction of several statements, committed or rolled back.
+            c.execute(QStringLiteral("BEGIN TRANSACTION; UPDATE Modello SET Gruppo = %1 WHERE ID "
+                                     "= %2; INSERT INTO Modello (Gruppo, Testo) VALUES (%1, '%3'); "
+                                     "%4")
+                          .arg(pick(4))
+                          .arg(*id)
+                          .arg(randomText())
+                          .arg(pick(2) ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")));
         }
     }
 

@@ -220,8 +220,8 @@ struct Recordset::Impl : detail::LiveReader
         if (now != description->shape) {
             finish();
             throw DbError(err::NoSuchColumn,
-                          QStringLiteral("The columns of the query have changed since it was "
-                                         "opened: it must be opened again."));
+                          QStringLiteral("I campi della query sono cambiati da quando è stata "
+                                         "aperta: occorre aprirla di nuovo."));
         }
         shapeCheckedVersion = version;
     }

@@ -202,7 +202,14 @@ TEST_F(Recordsets, ARedefinedSourceIsNeverReadUnderItsOldNames)
         other.exec("DROP TABLE Righe; CREATE TABLE Righe (ID INTEGER PRIMARY KEY, Nota TEXT, "
                    "IDProva INTEGER); INSERT INTO Righe (Nota, IDProva) VALUES ('x', 1), ('y', "
                    "2), ('z', 3);");
-        EXPECT_NE(errorOf([&] { rs.moveNext(); }), 0);
+        try {
+            rs.moveNext();
+            ADD_FAILURE() << "a table defined again was read on";
+        } catch (const DbError &e) {
+            // What the user reads is said in Italian.
+            EXPECT_EQ(e.description(), "I campi della query sono cambiati da quando è stata "
+                                       "aperta: occorre aprirla di nuovo.");
+        }
     }
     // A change elsewhere in the schema leaves it reading.
     other.exec("DROP VIEW VistaProva; CREATE VIEW VistaProva AS SELECT ID, Numero, Val FROM Prova");

@@ -27,12 +27,22 @@ public:
     constexpr Currency operator+(Currency o) const { return Currency(m_raw + o.m_raw); }
     constexpr Currency operator-(Currency o) const { return Currency(m_raw - o.m_raw); }
     constexpr Currency operator-() const { return Currency(-m_raw); }
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency &operator-=(Currency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
-    constexpr explicit Currency(qint64 raw) : m_raw(raw) {}
+    constexpr explicit Currency(qint64 raw)
+        : m_raw(raw)
+    {}
     qint64 m_raw = 0;
 };
 

@@ -21,24 +21,38 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool v) : m_data(v) {}
-    Value(int v) : m_data(qint64(v)) {}
-    Value(qint64 v) : m_data(v) {}
-    Value(double v) : m_data(v) {}
-    Value(qz::Currency v) : m_data(v) {}
+    Value(bool v)
+        : m_data(v)
+    {}
+    Value(int v)
+        : m_data(qint64(v))
+    {}
+    Value(qint64 v)
+        : m_data(v)
+    {}
+    Value(double v)
+        : m_data(v)
+    {}
+    Value(qz::Currency v)
+        : m_data(v)
+    {}
     Value(const QDateTime &v);
     Value(const QDate &v);
-    Value(const QString &v) : m_data(v) {}
-    Value(const char *v) : m_data(QString::fromUtf8(v)) {}
+    Value(const QString &v)
+        : m_data(v)
+    {}
+    Value(const char *v)
+        : m_data(QString::fromUtf8(v))
+    {}
 
     Kind kind() const { return Kind(m_data.index()); }
     bool isNull() const { return kind() == Kind::Null; }
     bool isText() const { return kind() == Kind::Text; }
     bool isNumeric() const;
 
-    QString toString() const;        // numbers as plain text in the user's format
-    qint16 toInt16() const;          // halves to even
-    qint32 toInt32() const;          // halves to even
+    QString toString() const; // numbers as plain text in the user's format
+    qint16 toInt16() const;   // halves to even
+    qint32 toInt32() const;   // halves to even
     qint64 toInt64() const;
     double toDouble() const;
     qz::Currency toCurrency() const;

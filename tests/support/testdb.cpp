@@ -31,7 +31,8 @@ void createFromScript(const QString &path, const QString &scriptPath)
         throw std::runtime_error("schema script failed: " + message);
 }
 
-DeliveredDb::DeliveredDb() : m_dir(std::make_unique<QTemporaryDir>())
+DeliveredDb::DeliveredDb()
+    : m_dir(std::make_unique<QTemporaryDir>())
 {
     m_path = m_dir->filePath(QStringLiteral("Quarzel.db"));
     createFromScript(m_path, schemaScriptPath());

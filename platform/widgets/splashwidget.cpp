@@ -9,6 +9,21 @@
 
 namespace kit {
 
+namespace {
+
+int &startDelay()
+{
+    static int delay = SplashWidget::startDelayMs;
+    return delay;
+}
+
+} // namespace
+
+void SplashWidget::setStartDelayForTesting(int ms)
+{
+    startDelay() = ms;
+}
+
 SplashWidget::SplashWidget(QWidget *parent)
     : QWidget(parent)
     , m_timer(new QTimer(this))
@@ -17,7 +32,7 @@ SplashWidget::SplashWidget(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::BusyCursor);
     m_timer->setSingleShot(true);
-    m_timer->setInterval(startDelayMs);
+    m_timer->setInterval(startDelay());
     connect(m_timer, &QTimer::timeout, this, &SplashWidget::raiseStart);
 }
 

@@ -29,6 +29,10 @@ public:
 
     // How long the splash stays on screen before it raises Avvio.
     static constexpr int startDelayMs = 1200;
+    // Another time for the splashes made from now on: the start-up benchmark
+    // leaves the splash's display time out with 0 (Avvio still comes from the
+    // event loop).
+    static void setStartDelayForTesting(int ms);
 
 signals:
     void Avvio();

@@ -12,11 +12,16 @@
 #include "platform/widgets/window.h"
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScreen>
 
+#include <future>
 #include <map>
+#include <pthread.h>
+#include <sched.h>
+#include <system_error>
 
 static void caricaRisorseImmagini()
 {
@@ -38,7 +43,9 @@ std::map<QString, Main::FinestraDelTool> &finestreDeiTool()
 }
 
 // The workspace behind the working windows: the system's workspace colour with
-// the background picture over it, scaled to cover the area.
+// the background picture over it, scaled to cover the area. The picture is
+// decoded on a thread of its own while start-up goes on (it takes longer than
+// anything else the main window does); the first paint waits for it.
 class AreaLavoro : public QMdiArea
 {
 public:
@@ -48,9 +55,20 @@ public:
         setBackground(Qt::NoBrush);
     }
 
-    void setSfondo(const QPixmap &sfondo)
+    void setSfondo(const QString &immagine)
     {
-        m_sfondo = sfondo;
+        m_sfondo = QPixmap();
+        try {
+            m_lettura = std::async(std::launch::async, [immagine] {
+                // Only on a processor that the program leaves idle: sharing one with
+                // the start-up itself would slow it down instead.
+                sched_param priorita{};
+                pthread_setschedparam(pthread_self(), SCHED_IDLE, &priorita);
+                return QImage(immagine);
+            });
+        } catch (const std::system_error &) { // no thread to be had: read here
+            m_sfondo.load(immagine);
+        }
         viewport()->update();
     }
 
@@ -58,6 +76,8 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         {
+            if (m_lettura.valid())
+                m_sfondo = QPixmap::fromImage(m_lettura.get());
             QPainter p(viewport());
             p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
             if (!m_sfondo.isNull()) {
@@ -73,6 +93,7 @@ protected:
     }
 
 private:
+    std::future<QImage> m_lettura; // the picture being decoded
     QPixmap m_sfondo;
 };
 
@@ -154,7 +175,7 @@ void Main::MDIForm_Load()
     });
     onError.run([&] {
         caricaRisorseImmagini();
-        static_cast<AreaLavoro *>(m_area)->setSfondo(QPixmap(QStringLiteral(":/Back_image/Back1")));
+        static_cast<AreaLavoro *>(m_area)->setSfondo(QStringLiteral(":/Back_image/Back1"));
     });
     onError.run([&] { MostraFinestra(QStringLiteral("Documenti")); });
 }

@@ -114,15 +114,20 @@ void Documenti::ElencaContatti()
     db::Recordset rs;
     onError.run([&] { rs.open(sql, Connessione, db::adOpenKeyset, db::adLockOptimistic); });
     onError.run([&] { ComboRagioni->clear(); });
+    // Read first and added at once: thousands of contacts, one update of the list.
+    QStringList ragioni;
+    QVariantList id;
     onError.run([&] {
         while (!rs.eof()) {
             onError.run([&] {
-                ComboRagioni->addItem(rs.field(QStringLiteral("RagioneSociale")).toString(),
-                                      rs.field(QStringLiteral("IDContatto")).toInt32());
+                const QString ragione = rs.field(QStringLiteral("RagioneSociale")).toString();
+                id.append(rs.field(QStringLiteral("IDContatto")).toInt32());
+                ragioni.append(ragione);
             });
             rs.moveNext();
         }
     });
+    onError.run([&] { ComboRagioni->addItems(ragioni, id); });
     onError.run([&] { ComboRagioni->setCurrentIndex(-1); });
     onError.run([&] { rs.close(); });
 }

@@ -5,8 +5,12 @@
 
 #include <QAbstractItemView>
 #include <QTest>
+#include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
 
 TEST(ComboBox, DropDownRebuildsTheListBeforeItOpens)
 {
@@ -51,4 +55,57 @@ TEST(ComboBox, DropDownRebuildsTheListBeforeItOpens)
         }
     }
     harness::expectNoTopLevelWindowsLeft();
+}
+
+// Adding a list at once leaves the box as adding its items one by one does:
+// texts, values, count limit, current item and the changes of it reported.
+TEST(ComboBox, AddingAListAtOnceEqualsAddingItsItemsOneByOne)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList prima; // items already there, the first one current
+        QStringList testi;
+        QVariantList valori;
+        int limite; // maxCount
+    };
+    const Caso casi[] = {
+        {"empty box", {}, {"Rossi Srl", "Bianchi Spa", "Verdi"}, {7, 3, 12}, 100},
+        {"box with items", {"Esistente"}, {"Rossi Srl", "Bianchi Spa"}, {7, 3}, 100},
+        {"fewer values than texts", {}, {"Rossi Srl", "Bianchi Spa", "Verdi"}, {7}, 100},
+        {"list past the limit",
+         {"Esistente"},
+         {"Rossi Srl", "Bianchi Spa", "Verdi"},
+         {7, 3, 12},
+         3},
+        {"empty list", {"Esistente"}, {}, {}, 100},
+    };
+    for (const Caso &caso : casi) {
+        const auto riempi = [&](bool insieme) {
+            auto combo = std::make_unique<kit::ComboBox>();
+            combo->setMaxCount(caso.limite);
+            for (const QString &t : caso.prima)
+                combo->addItem(t, QStringLiteral("prima"));
+            QList<int> cambi;
+            QObject::connect(combo.get(), &QComboBox::currentIndexChanged,
+                             [&cambi](int i) { cambi << i; });
+            if (insieme)
+                combo->addItems(caso.testi, caso.valori);
+            else
+                for (qsizetype i = 0; i < caso.testi.size(); ++i)
+                    combo->addItem(caso.testi[i], caso.valori.value(i));
+            QStringList voci;
+            for (int i = 0; i < combo->count(); ++i)
+                voci << combo->itemText(i) + QLatin1Char('=') +
+                            (combo->itemData(i).isValid() ? combo->itemData(i).toString()
+                                                          : QStringLiteral("<nessuno>"));
+            return std::make_tuple(voci, combo->currentIndex(), combo->currentData(), cambi);
+        };
+        const auto unoAUno = riempi(false);
+        const auto insieme = riempi(true);
+        EXPECT_EQ(std::get<0>(insieme), std::get<0>(unoAUno)) << caso.nome;
+        EXPECT_EQ(std::get<1>(insieme), std::get<1>(unoAUno)) << caso.nome;
+        EXPECT_EQ(std::get<2>(insieme), std::get<2>(unoAUno)) << caso.nome;
+        EXPECT_EQ(std::get<3>(insieme), std::get<3>(unoAUno)) << caso.nome;
+    }
 }

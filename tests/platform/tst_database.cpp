@@ -29,6 +29,7 @@ using db::Connection;
 using db::DbError;
 using db::Recordset;
 namespace err = db::err;
+using testdb::errorOf;
 
 namespace {
 
@@ -60,17 +61,6 @@ private:
     sqlite3 *m_raw = nullptr;
     bool m_holds = false;
 };
-
-// The error number a call raises, or 0.
-template<typename F> int errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class Database : public ::testing::Test
 {

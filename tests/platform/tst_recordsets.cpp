@@ -26,18 +26,9 @@ using db::Connection;
 using db::DbError;
 using db::Recordset;
 namespace err = db::err;
+using testdb::errorOf;
 
 namespace {
-
-template<typename F> int errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Another program on the same file: plain sqlite3, each statement committed at once.
 class OtherProgram

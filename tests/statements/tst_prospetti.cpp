@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -46,6 +47,23 @@ QStringList righeDelloScadenzario(Scadenzario *finestra)
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->cellText(r, 0) + "|" + m->cellText(r, 4) + "|" + m->cellText(r, 5);
     return out;
+}
+
+// A tool of the schedule clicked, and the rows it then lists.
+struct CasoScadenzario
+{
+    const char *tool;
+    QStringList righe;
+};
+
+void verificaScadenzario(Scadenzario *finestra, std::span<const CasoScadenzario> casi)
+{
+    for (const CasoScadenzario &c : casi) {
+        SCOPED_TRACE(c.tool);
+        harness::clickTool(finestra->toolbar(), c.tool);
+        EXPECT_EQ(righeDelloScadenzario(finestra), c.righe);
+        EXPECT_EQ(finestra->griglia()->caption(), "Trovati: " + QString::number(c.righe.size()));
+    }
 }
 
 class Prospetti : public harness::StatementTest
@@ -233,23 +251,13 @@ TEST_F(Prospetti, VatAndTurnoverOfAPeriod)
 TEST_F(Prospetti, ScheduleRowsAndAmounts)
 {
     auto *finestra = openInNewHost<Scadenzario>();
-    const auto righe = [finestra] { return righeDelloScadenzario(finestra); };
-    const struct
-    {
-        const char *tool;
-        QStringList righe;
-    } casi[] = {
+    const CasoScadenzario casi[] = {
         {"Documenti_in_ingresso", {"F-1|10|244"}},
         {"Tutti", {"F-2|-2|109,8", "F-1|10|244"}},
         {"Documenti_in_uscita", {"NC0001/2026|3|-366", "0001/2026|5|1098"}},
         {"Tutti", {"NC0001/2026|3|-366", "0001/2026|5|1098", "0002/2026|32767|610"}},
     };
-    for (const auto &c : casi) {
-        SCOPED_TRACE(c.tool);
-        harness::clickTool(finestra->toolbar(), c.tool);
-        EXPECT_EQ(righe(), c.righe);
-        EXPECT_EQ(finestra->griglia()->caption(), "Trovati: " + QString::number(c.righe.size()));
-    }
+    verificaScadenzario(finestra, casi);
 
     // The printout shows the same amounts.
     harness::clickTool(finestra->toolbar(), "Stampa");
@@ -442,22 +450,13 @@ TEST_F(MeseDiGiugno, TurnoverCountsSalesAndPurchasesWithTheirSign)
 TEST_F(MeseDiGiugno, ScheduleListsWhatIsPaidForWithItsSign)
 {
     auto *finestra = openInNewHost<Scadenzario>();
-    const auto righe = [finestra] { return righeDelloScadenzario(finestra); };
-    const struct
-    {
-        const char *tool;
-        QStringList righe;
-    } casi[] = {
+    const CasoScadenzario casi[] = {
         {"Documenti_in_ingresso", {"A-201|12|244", "A-202|13|-61", "FD-78|14|122"}},
         {"Tutti", {"A-201|12|244", "A-202|13|-61", "FD-78|14|122"}},
         {"Documenti_in_uscita", {"0010/2026|5|134,5598", "NC0002/2026|6|-61"}},
         {"Tutti", {"0010/2026|5|134,5598", "NC0002/2026|6|-61"}},
     };
-    for (const auto &c : casi) {
-        SCOPED_TRACE(c.tool);
-        harness::clickTool(finestra->toolbar(), c.tool);
-        EXPECT_EQ(righe(), c.righe);
-    }
+    verificaScadenzario(finestra, casi);
     harness::clickTool(finestra->toolbar(), "Stampa");
     EXPECT_EQ(harness::closePreviews(), QStringList{"Scadenzario"});
     const QStringList t = harness::printedTexts(Scadenzari::instance().report());

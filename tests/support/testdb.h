@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "printers.h"
 
 #include <QString>
@@ -32,6 +33,17 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 };
+
+// The error number a call raises through the database layer, or 0.
+template<typename F> int errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const db::DbError &e) {
+        return e.number();
+    }
+    return 0;
+}
 
 // Creates an SQLite file from a script of SQLite statements.
 void createFromScript(const QString &path, const QString &scriptPath);

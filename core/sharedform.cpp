@@ -23,6 +23,12 @@ ini::IniFile &VX_ini_1()
 bool ScriviPreferenza(const QString &Sezione, const QString &Chiave, const QString &Valore)
 {
     try {
+        // Most writes repeat the value the file holds already (the direction at
+        // every refresh of the documents list): a value that is there is not
+        // written again, as each write replaces the file and waits for the disk.
+        // A value read as "" may be a missing key, which is still written.
+        if (!Valore.isEmpty() && VX_ini_1().readKey(Sezione, Chiave) == Valore)
+            return true;
         VX_ini_1().writeKey(Sezione, Chiave, Valore);
         return true;
     } catch (const std::exception &) {

@@ -19,7 +19,8 @@ ini::IniFile &VX_ini_1();
 // the last payment and causal, the schedule's days, the date of the backup
 // reminder). A settings file that cannot be written is no reason to stop the
 // work it goes with: the value is not kept, nothing is raised and nothing is
-// said. Answers whether it was written.
+// said. A value the file holds already is not written again. Answers whether
+// the file holds the value.
 bool ScriviPreferenza(const QString &Sezione, const QString &Chiave, const QString &Valore);
 
 // Removes a key of the settings file. Errors pass to the caller.

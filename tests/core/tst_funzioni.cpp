@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -223,6 +225,52 @@ TEST_F(FunzioniTest, UnwritableFileSilencesSomeWritersAndNotOthers)
     EXPECT_EQ(LeggiIVA_Default(), 20.0f);
     EXPECT_EQ(LeggiMargini().margineSx, 500);
     EXPECT_TRUE(exist_TipoInReport(u"Documento1"_s, u"DDT"_s));
+}
+
+// A preference the file holds already leaves the file as it is (not replaced:
+// same inode); any other value, or a key that is missing, is written.
+TEST_F(FunzioniTest, APreferenceIsWrittenOnlyWhenTheFileDoesNotHoldIt)
+{
+    const auto inode = [this] {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    struct Case
+    {
+        const char *key;
+        const char *value;
+        bool written;
+        const char *after;
+    };
+    const QByteArray original = "; nota\n[Preferences]\nLastTypeDocument=1\nLastCausale= x\n";
+    const Case cases[] = {
+        {"LastTypeDocument", "1", false, nullptr},
+        {" lasttypedocument ", "1", false, nullptr},
+        {"LastTypeDocument", "0", true, "LastTypeDocument=0\n"},
+        {"LastCausale", "x", true, "LastCausale=x\n"},
+        {"LastPagamento", "", true, "LastPagamento=\n"},
+    };
+    for (const Case &c : cases) {
+        put(original);
+        const auto before = inode();
+        EXPECT_TRUE(SharedForm::ScriviPreferenza(u"Preferences"_s, QString::fromUtf8(c.key),
+                                                 QString::fromUtf8(c.value)))
+            << c.key;
+        if (c.written) {
+            EXPECT_NE(inode(), before) << c.key;
+            EXPECT_TRUE(bytes().contains(c.after)) << c.key << bytes().constData();
+        } else {
+            EXPECT_EQ(inode(), before) << c.key;
+            EXPECT_EQ(bytes(), original) << c.key;
+        }
+    }
+
+    // A file that cannot be written keeps a value it holds already, not another one.
+    put(original);
+    makeReadOnly();
+    EXPECT_TRUE(SharedForm::ScriviPreferenza(u"Preferences"_s, u"LastTypeDocument"_s, u"1"_s));
+    EXPECT_FALSE(SharedForm::ScriviPreferenza(u"Preferences"_s, u"LastTypeDocument"_s, u"0"_s));
+    EXPECT_EQ(bytes(), original);
 }
 
 TEST_F(FunzioniTest, FirstStartDefaults)

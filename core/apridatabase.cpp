@@ -127,21 +127,16 @@ void ApriDatabase()
     if (conteggio < 32767)
         ++conteggio;
 
+    // The start's own keys go to the file together: one replacement of the
+    // file, which waits for the disk, instead of one for each.
+    QList<std::pair<QString, QString>> avvio;
     if (conteggio == 1) {
         onError.run([&] { ScriviReportInfoDefault(); });
-        onError.run([&] {
-            SharedForm::VX_ini_1().writeKey(QStringLiteral("SetUp"), QStringLiteral("DInst"),
-                                            TimbroAvvio());
-        });
+        avvio.append({QStringLiteral("DInst"), TimbroAvvio()});
     }
-    onError.run([&] {
-        SharedForm::VX_ini_1().writeKey(QStringLiteral("SetUp"), QStringLiteral("OpenTimes"),
-                                        QString::number(conteggio));
-    });
-    onError.run([&] {
-        SharedForm::VX_ini_1().writeKey(QStringLiteral("SetUp"), QStringLiteral("LastOpenDate"),
-                                        TimbroAvvio());
-    });
+    avvio.append({QStringLiteral("OpenTimes"), QString::number(conteggio)});
+    avvio.append({QStringLiteral("LastOpenDate"), TimbroAvvio()});
+    onError.run([&] { SharedForm::VX_ini_1().writeKeys(QStringLiteral("SetUp"), avvio); });
 }
 
 std::optional<QString> PercorsoDatabaseDSN(const QString &dsn)

@@ -546,15 +546,11 @@ QString IniFile::readKey(const QString &section, const QString &key) const
     return QString();
 }
 
-void IniFile::writeKey(const QString &section, const QString &key, const QString &value)
+namespace {
+
+// Puts `value` under the key in the file's bytes, as writeKey describes.
+void putValue(QByteArray &bytes, const QString &s, const QString &k, const QString &value)
 {
-    const QString s = trimmedName(section), k = trimmedName(key);
-    checkNames(s, k);
-    if (!fitsOnOneLine(value))
-        fail(QStringLiteral("Un valore del file delle impostazioni non può andare a capo"));
-    checkFileName(m_fileName);
-    WriteLock lock(m_fileName);
-    QByteArray bytes = loadForWriting(m_fileName);
     const KeyPlaces places = findKey(bytes, s, k);
     const QByteArray valueBytes = value.toUtf8();
     const QByteArray &nl = places.newline;
@@ -580,6 +576,35 @@ void IniFile::writeKey(const QString &section, const QString &key, const QString
         block += '[' + s.toUtf8() + ']' + nl + k.toUtf8() + '=' + valueBytes + nl;
         bytes += block;
     }
+}
+
+void checkValue(const QString &value)
+{
+    if (!fitsOnOneLine(value))
+        fail(QStringLiteral("Un valore del file delle impostazioni non può andare a capo"));
+}
+
+} // namespace
+
+void IniFile::writeKey(const QString &section, const QString &key, const QString &value)
+{
+    writeKeys(section, {{key, value}});
+}
+
+void IniFile::writeKeys(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    if (values.isEmpty())
+        return;
+    const QString s = trimmedName(section);
+    for (const auto &[key, value] : values) {
+        checkNames(s, trimmedName(key));
+        checkValue(value);
+    }
+    checkFileName(m_fileName);
+    WriteLock lock(m_fileName);
+    QByteArray bytes = loadForWriting(m_fileName);
+    for (const auto &[key, value] : values)
+        putValue(bytes, s, trimmedName(key), value);
     save(m_fileName, bytes);
 }
 

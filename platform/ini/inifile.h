@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 // The settings store: an ordinary INI file of "[section]" lines and
 // "key=value" lines, in UTF-8.
@@ -43,6 +45,10 @@ public:
     // the file cannot be written, or when a name or the value would not fit on
     // one line of the file (a line break in it, "=" in a key, "]" in a section).
     void writeKey(const QString &section, const QString &key, const QString &value);
+    // Writes several keys of one section in one replacement of the file, in
+    // order, as writeKey would one by one: all of them are written or, when one
+    // is refused or the file cannot be written, none.
+    void writeKeys(const QString &section, const QList<std::pair<QString, QString>> &values);
     // A missing key, section or file is not an error. Throws IniError when the
     // file cannot be written.
     void deleteKey(const QString &section, const QString &key);

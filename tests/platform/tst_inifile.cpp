@@ -133,6 +133,43 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine)
     EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
 }
 
+// Several keys of a section written at once leave the file as the same keys
+// written one by one would; a key refused leaves the file as it was, the keys
+// before it included.
+TEST_F(IniFileTest, KeysWrittenTogetherAreAllWrittenOrNone)
+{
+    const QList<std::pair<QString, QString>> keys = {
+        {u"DInst"_s, u"02/01/2027 19.09"_s},
+        {u"OpenTimes"_s, u"2"_s},
+        {u" opentimes "_s, u"3"_s},
+        {u"LastOpenDate"_s, u"02/01/2027 19.10"_s},
+    };
+    const QByteArray starts[] = {
+        "",
+        "[Stampa]\r\nmargineSx=500",
+        "[SetUp]\nOpenTimes =1\n; fine\n\n[SetUp]\nOpenTimes=9\n",
+    };
+    for (const QByteArray &start : starts) {
+        put(start);
+        for (const auto &[key, value] : keys)
+            ini.writeKey(u"SetUp"_s, key, value);
+        const QByteArray oneByOne = bytes();
+
+        put(start);
+        ini.writeKeys(u"SetUp"_s, keys);
+        EXPECT_EQ(bytes(), oneByOne) << start.constData();
+        EXPECT_EQ(ini.readKey(u"SetUp"_s, u"OpenTimes"_s), u"3"_s) << start.constData();
+    }
+
+    put(starts[2]);
+    EXPECT_THROW(ini.writeKeys(u"SetUp"_s, {{u"OpenTimes"_s, u"4"_s}, {u"a=b"_s, u"1"_s}}),
+                 ini::IniError);
+    EXPECT_THROW(ini.writeKeys(u"SetUp"_s, {{u"OpenTimes"_s, u"4"_s}, {u"IVA"_s, u"2\n0"_s}}),
+                 ini::IniError);
+    EXPECT_EQ(bytes(), starts[2]);
+    EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});
+}
+
 TEST_F(IniFileTest, EveryReadAndWriteGoesToTheFile)
 {
     ini::IniFile other;

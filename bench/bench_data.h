@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace bench {
 
@@ -142,6 +143,18 @@ inline QString database(const QString &dir, int documents, const QString &schema
                 documents, documents * LinesPerDocument, documents * InstalmentsPerDocument,
                 Contacts, t.elapsed() / 1000.0);
     return path;
+}
+
+// The database sizes named after the folder on the command line, or the three
+// sizes every benchmark runs at.
+inline std::vector<int> sizesFromArguments(int argc, char **argv)
+{
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
+    return sizes;
 }
 
 } // namespace bench

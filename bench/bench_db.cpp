@@ -854,11 +854,7 @@ int main(int argc, char **argv)
         return holdList(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
-    if (sizes.empty())
-        sizes = {10000, 100000, 1000000};
+    const std::vector<int> sizes = bench::sizesFromArguments(argc, argv);
     try {
         for (int n : sizes)
             run(folder, n);

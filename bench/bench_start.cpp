@@ -303,11 +303,7 @@ int main(int argc, char **argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
-    if (sizes.empty())
-        sizes = {10000, 100000, 1000000};
+    const std::vector<int> sizes = bench::sizesFromArguments(argc, argv);
     bool ok = false;
     int rounds = qEnvironmentVariableIntValue("QZ_BENCH_ROUNDS", &ok);
     if (!ok || rounds < 1)

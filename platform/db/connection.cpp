@@ -3,6 +3,7 @@
 #include "columnsizes.h"
 #include "dberror.h"
 #include "jetsql.h"
+#include "livereaders.h"
 #include "sqlitehandle.h"
 
 #include "platform/base/azione.h"
@@ -638,6 +639,9 @@ void Connection::execute(const QString &sql, int)
             throw;
         } catch (const std::exception &e) {
             undoWrite(h, stmt, QString::fromLocal8Bit(e.what()));
+            throw;
+        } catch (...) {
+            undoWrite(h, stmt, QStringLiteral("errore imprevisto"));
             throw;
         }
         exec(h, "RELEASE quarzel_write");

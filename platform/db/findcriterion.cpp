@@ -28,7 +28,6 @@ Criterion parseCriterion(const QString &text)
     if (raw.size() >= 2 && raw.startsWith(QLatin1Char('\'')) && raw.endsWith(QLatin1Char('\''))) {
         QString inner = raw.mid(1, raw.size() - 2);
         // Every quote inside must be doubled.
-        static const QRegularExpression lone(QStringLiteral("(?<!')'(?!')"));
         QString check = inner;
         check.replace(QLatin1String("''"), QString());
         if (check.contains(QLatin1Char('\'')))

@@ -5,10 +5,7 @@
 
 #include <QString>
 
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace db {
 

@@ -3,7 +3,6 @@
 // Internal to the database layer: the open SQLite database behind a Connection.
 
 #include "jetsql.h"
-#include "livereaders.h"
 
 #include <QByteArray>
 #include <QSet>

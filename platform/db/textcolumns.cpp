@@ -3,6 +3,8 @@
 // lead an index ordered by NOCASE, so that lookups by ASCII text can use it.
 
 #include "columntype.h"
+#include "dberror.h"
+#include "querycache.h"
 #include "sqlitehandle.h"
 
 namespace db::detail {
@@ -15,22 +17,22 @@ QString columnText(sqlite3_stmt *stmt, int column)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-int schemaVersion(sqlite3 *db)
+// The schema's version, or -1 when it cannot be read (the names are then read
+// again next time).
+int schemaVersionOrNone(Handle *handle)
 {
-    sqlite3_stmt *stmt = nullptr;
-    int version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return version;
+    try {
+        return schemaVersion(handle);
+    } catch (const DbError &) {
+        return -1;
+    }
 }
 
 // Reads the names again when the schema changed since. A table or view that
 // cannot be described (a view over a missing table) adds nothing.
 void refreshTextColumns(Handle *handle)
 {
-    const int version = schemaVersion(handle->db);
+    const int version = schemaVersionOrNone(handle);
     if (version == handle->textColumnsVersion && version >= 0)
         return;
     QStringList objects;

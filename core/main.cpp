@@ -19,8 +19,6 @@
 
 #include <future>
 #include <map>
-#include <pthread.h>
-#include <sched.h>
 #include <system_error>
 
 static void caricaRisorseImmagini()
@@ -59,13 +57,9 @@ public:
     {
         m_sfondo = QPixmap();
         try {
-            m_lettura = std::async(std::launch::async, [immagine] {
-                // Only on a processor that the program leaves idle: sharing one with
-                // the start-up itself would slow it down instead.
-                sched_param priorita{};
-                pthread_setschedparam(pthread_self(), SCHED_IDLE, &priorita);
-                return QImage(immagine);
-            });
+            // At the thread's normal priority: the first paint waits for it, so a
+            // thread that only ran on an idle processor could hold the window back.
+            m_lettura = std::async(std::launch::async, [immagine] { return QImage(immagine); });
         } catch (const std::system_error &) { // no thread to be had: read here
             m_sfondo.load(immagine);
         }

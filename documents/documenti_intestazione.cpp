@@ -168,16 +168,19 @@ void Documenti::Combo_TipoDocumenti_Click()
     // quotes; another type is a quote only under the quotes list.
     if (InInserimento)
         set_Preventivo(get_CodiceTipoDocumento(scelto) == Preventivo || get_FiltroPreventivi());
-    const QString proposto = FormattaNuovoNumero(get_CodiceTipoDocumento(scelto), get_Preventivo());
     const QString vecchioTipo = txtFields[4]->text();
     const QString vecchioNumero = txtFields[1]->text();
+    // A number is proposed only where the new type may renumber the document.
+    const bool rinumera = InInserimento && ProprietaDocumento == Uscita && vecchioTipo != scelto;
+    const QString proposto =
+        rinumera ? FormattaNuovoNumero(get_CodiceTipoDocumento(scelto), get_Preventivo())
+                 : QString();
     txtFields[4]->setText(scelto);
     // A new credit note is proposed with the inverted sign, which the user may
     // untick; a stored document keeps the sign it has.
     if (InInserimento)
         Check_InvertiSegno->setChecked(get_CodiceTipoDocumento(scelto) == NotaDiCredito);
-    if (InInserimento && ProprietaDocumento == Uscita && vecchioTipo != scelto &&
-        vecchioNumero != proposto) {
+    if (rinumera && vecchioNumero != proposto) {
         const kit::LoadGuard finestra(this);
         const kit::Answer risposta = kit::messageBox(
             this,

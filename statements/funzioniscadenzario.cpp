@@ -45,6 +45,11 @@ qint16 GiorniScadenzarioSalvati()
     return giorni;
 }
 
+void ScriviGiorniScadenzario(qint16 Giorni)
+{
+    SharedForm::ScriviPreferenza(Sezione, Chiave, QString::number(Giorni));
+}
+
 std::optional<qint16> GiorniDellaRisposta(const QString &Risposta)
 {
     static const QRegularExpression intero(QStringLiteral("^[+-]?[0-9]{1,6}$"));

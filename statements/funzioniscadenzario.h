@@ -16,6 +16,10 @@
 // that cannot be read gives 0.
 qint16 GiorniScadenzarioSalvati();
 
+// Keeps the days ahead for the next opening, as a preference of the program's
+// own: a settings file that cannot be written stops nothing.
+void ScriviGiorniScadenzario(qint16 Giorni);
+
 // An answer to "Entro quanti giorni?": a whole number, its sign optional,
 // within the 16-bit range; nullopt for anything else.
 std::optional<qint16> GiorniDellaRisposta(const QString &Risposta);

@@ -30,8 +30,6 @@ static void CaricaProspetti()
 namespace {
 
 const QString Banda = QStringLiteral("Scadenzario");
-const QString Sezione = QStringLiteral("SetUp");
-const QString Chiave = QStringLiteral("UltimaScadenzagg");
 
 } // namespace
 
@@ -244,7 +242,7 @@ void Scadenzario::Aggiorna()
     }
     Giorni = *giorni;
     if (Giorni != 0)
-        SharedForm::ScriviPreferenza(Sezione, Chiave, QString::number(Giorni));
+        ScriviGiorniScadenzario(Giorni);
     AggiornaScadenzario(false);
 }
 

@@ -9,6 +9,7 @@
 // takes a few minutes and about 2 GB): run it again on the same folder.
 
 #include "bench_data.h"
+#include "bench_stats.h"
 #include "bench_vat.h"
 #include "contacts/funzionianagrafica.h"
 #include "core/globals.h"
@@ -41,6 +42,7 @@
 namespace {
 
 using bench::exec;
+using bench::median;
 using bench::peakKilobytes;
 
 sqlite3_stmt *prepareRaw(sqlite3 *db, const QByteArray &sql)
@@ -119,13 +121,6 @@ struct Timing
 {
     std::vector<double> layer, raw;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double bestOf(const std::vector<double> &v)
 {

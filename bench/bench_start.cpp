@@ -16,6 +16,7 @@
 // events stays).
 
 #include "bench_data.h"
+#include "bench_stats.h"
 
 #include "app/programma.h"
 #include "core/funzioni_finestre.h"
@@ -45,12 +46,8 @@
 
 namespace {
 
-qint64 monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+using bench::median;
+using bench::monotonicNs;
 
 // --- The program's side, in the child process ----------------------------------------
 
@@ -193,13 +190,6 @@ Run runChild(const QString &program, const QStringList &arguments, const QString
                 .arg(program, QString::fromLocal8Bit(child.readAllStandardError()))
                 .toStdString());
     return run;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The query as sqlite3 runs it: the layer's translation, on the database's columns.

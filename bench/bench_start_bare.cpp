@@ -6,6 +6,7 @@
 // with its rows it prints the time (CLOCK_MONOTONIC) and the row count.
 //   bench_start_bare DATABASE SQL
 
+#include "bench_stats.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QAbstractTableModel>
@@ -24,12 +25,7 @@
 
 namespace {
 
-qint64 monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+using bench::monotonicNs;
 
 // The rows as sqlite3 gave them: per value its type and a number (a whole
 // number, a double's bits, or where its text ends in `texts`).

@@ -93,6 +93,19 @@ build() {
     cmake --build "$folder" -j "$(nproc)"
 }
 
+# Sets up, builds with the tests into the folder given (with the CMake options
+# that follow) and runs every test there, headless.
+run_tests() {
+    local folder="$1"
+    shift
+    install_packages "${test_packages[@]}"
+    generate_locales "${test_locales[@]}"
+    build "$folder" -DQUARZEL_BUILD_TESTS=ON "$@"
+    export QT_QPA_PLATFORM=offscreen
+    cd "$folder"
+    ctest --output-on-failure -j "$(nproc)"
+}
+
 case "${1:-}" in
 run)
     install_packages
@@ -102,22 +115,12 @@ run)
     exec "$program_dir/quarzel"
     ;;
 test)
-    install_packages "${test_packages[@]}"
-    generate_locales "${test_locales[@]}"
-    build "$build" -DQUARZEL_BUILD_TESTS=ON
-    export QT_QPA_PLATFORM=offscreen
-    cd "$build"
-    ctest --output-on-failure -j "$(nproc)"
+    run_tests "$build"
     ;;
 sanitize)
     # Every test, the real program's included, on a build of its own with
     # AddressSanitizer and UndefinedBehaviorSanitizer: any finding fails its test.
-    install_packages "${test_packages[@]}"
-    generate_locales "${test_locales[@]}"
-    build "$build-sanitize" -DQUARZEL_BUILD_TESTS=ON -DQUARZEL_BUILD_BENCH=OFF -DQUARZEL_SANITIZE=ON
-    export QT_QPA_PLATFORM=offscreen
-    cd "$build-sanitize"
-    ctest --output-on-failure -j "$(nproc)"
+    run_tests "$build-sanitize" -DQUARZEL_BUILD_BENCH=OFF -DQUARZEL_SANITIZE=ON
     ;;
 format-check)
     # Every C++ file as the project's .clang-format has it: the files that

@@ -10,54 +10,44 @@ namespace qz {
 
 namespace {
 
-const int KnownErrors[] = {ENOSPC, EDQUOT,  EACCES, EPERM,  EROFS,        EIO,    ENOENT,
-                           EISDIR, ENOTDIR, EMFILE, ENFILE, ENAMETOOLONG, EEXIST, EBUSY};
+// The system's errors a user may meet with a file, in Italian.
+const std::pair<int, const char *> Reasons[] = {
+    {ENOSPC, "spazio esaurito sul disco"},
+    {EDQUOT, "quota del disco esaurita"},
+    {EACCES, "permesso negato"},
+    {EPERM, "permesso negato"},
+    {EROFS, "il disco è di sola lettura"},
+    {EIO, "errore di lettura o scrittura del disco"},
+    {ENOENT, "il file o la cartella non esiste"},
+    {EISDIR, "è una cartella"},
+    {ENOTDIR, "una parte del percorso non è una cartella"},
+    {EMFILE, "troppi file aperti"},
+    {ENFILE, "troppi file aperti"},
+    {ENAMETOOLONG, "nome troppo lungo"},
+    {EEXIST, "il file esiste già"},
+    {EBUSY, "il file è in uso"},
+};
 
 } // namespace
 
 QString systemReason(int error)
 {
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("spazio esaurito sul disco");
-    case EDQUOT:
-        return QStringLiteral("quota del disco esaurita");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permesso negato");
-    case EROFS:
-        return QStringLiteral("il disco è di sola lettura");
-    case EIO:
-        return QStringLiteral("errore di lettura o scrittura del disco");
-    case ENOENT:
-        return QStringLiteral("il file o la cartella non esiste");
-    case EISDIR:
-        return QStringLiteral("è una cartella");
-    case ENOTDIR:
-        return QStringLiteral("una parte del percorso non è una cartella");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("troppi file aperti");
-    case ENAMETOOLONG:
-        return QStringLiteral("nome troppo lungo");
-    case EEXIST:
-        return QStringLiteral("il file esiste già");
-    case EBUSY:
-        return QStringLiteral("il file è in uso");
-    default:
-        return QStringLiteral("errore di sistema %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    for (const auto &[known, italian] : Reasons) {
+        if (known == error)
+            return QString::fromUtf8(italian);
     }
+    return QStringLiteral("errore di sistema %1 (%2)")
+        .arg(error)
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString fileReason(const QFileDevice &file)
 {
     // Qt passes the system's words on as they are: they are matched back to the error.
     const QString said = file.errorString();
-    for (const int error : KnownErrors) {
+    for (const auto &[error, italian] : Reasons) {
         if (said == QString::fromLocal8Bit(std::strerror(error)))
-            return systemReason(error);
+            return QString::fromUtf8(italian);
     }
     // Qt's own words for what it finds out itself.
     static const std::pair<const char *, const char *> qtWords[] = {

@@ -5,6 +5,7 @@
 #include "platform/db/keyliterals.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlitehandle.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <functional>
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -138,26 +138,15 @@ TEST(Connection, ADiskWithNoRoomLeftIsSaidSo)
     QTemporaryDir dir;
     const QString disk = dir.filePath(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkdir(disk));
-    const QByteArray mountPoint = QFile::encodeName(disk);
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
-    struct Unmount
-    {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
+    const testdisk::SmallDisk small(disk, 1 << 20);
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << small.whyNot() << ")";
     const QString path = disk + QStringLiteral("/Quarzel.db");
     testdb::createFromScript(path, testdb::schemaScriptPath());
     const QString connectionString = QStringLiteral("DBQ=%1;").arg(path);
     QFile filler(disk + QStringLiteral("/filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const auto fill = [&filler] {
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    };
+    const auto fill = [&filler] { testdisk::fillUp(filler); };
     {
         Connection before;
         before.open(connectionString);

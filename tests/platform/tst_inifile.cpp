@@ -1,4 +1,5 @@
 #include "platform/ini/inifile.h"
+#include "tests/support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include <linux/capability.h>
-#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -375,15 +375,10 @@ TEST_F(IniFileTest, FullDiskKeepsTheOldFile)
 {
     const QString disk = dir.filePath(u"disk"_s);
     ASSERT_TRUE(QDir().mkdir(disk));
-    const QByteArray mountPoint = QFile::encodeName(disk);
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+    const testdisk::SmallDisk small(disk, 64 << 10);
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << small.whyNot()
                      << "): the write limit test covers the same path";
-    struct Unmount
-    {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
 
     ini.setFileName(disk + u"/quarzel.ini"_s);
     ini.writeKey(u"SetUp"_s, u"OpenTimes"_s, u"3"_s);

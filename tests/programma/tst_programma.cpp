@@ -3,6 +3,7 @@
 // it), its own end. What a user would see is read back from the log the
 // answerer writes; what is left on disk from the files themselves.
 #include "tests/support/printers.h"
+#include "tests/support/smalldisk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <iostream>
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -526,24 +526,15 @@ TEST_F(Programma, ADatabaseOnAFullDiskIsNamed)
     avvia({QStringLiteral("tool:Uscita")}); // the views, made while there was room
     const QString disco = m_radice.filePath(QStringLiteral("disco"));
     ASSERT_TRUE(QDir().mkpath(disco));
-    const QByteArray punto = QFile::encodeName(disco);
-    if (::mount("tmpfs", punto.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
-    struct Smonta
-    {
-        QByteArray punto;
-        ~Smonta() { ::umount2(punto.constData(), MNT_DETACH); }
-    } smonta{punto};
+    const testdisk::SmallDisk piccolo(disco, 1 << 20);
+    if (!piccolo.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << piccolo.whyNot() << ")";
     const QString pieno = disco + QLatin1String("/Quarzel.db");
     ASSERT_TRUE(QFile::copy(database, pieno));
     origineDati(pieno);
     QFile riempitivo(disco + QLatin1String("/riempitivo"));
     ASSERT_TRUE(riempitivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray blocco(4096, 'x');
-    while (riempitivo.write(blocco) == blocco.size()) {
-    }
-    while (riempitivo.write("x", 1) == 1) {
-    }
+    testdisk::fillUp(riempitivo);
     riempitivo.close();
 
     const Esito esito = avvia();
@@ -598,13 +589,10 @@ protected:
         ASSERT_TRUE(QFile::remove(cartella + QLatin1String("/quarzel")));
         // Room for the program and 2 MB more, filled later.
         const qint64 spazio = QFileInfo(QStringLiteral(QUARZEL_PROGRAMMA)).size() + (2 << 20);
-        m_disco = QFile::encodeName(cartella);
-        if (::mount("tmpfs", m_disco.constData(), "tmpfs", 0,
-                    QByteArray("size=" + QByteArray::number(spazio)).constData()) != 0) {
-            m_disco.clear();
-            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+        m_disco = std::make_unique<testdisk::SmallDisk>(cartella, spazio);
+        if (!m_disco->mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << m_disco->whyNot()
                          << "): the window tests cover the same paths through the write limit";
-        }
         QFile::setPermissions(cartella, QFileDevice::Permissions(0x7755));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUARZEL_PROGRAMMA), cartella + "/quarzel"));
         QDir().mkpath(cartella + QLatin1String("/Report"));
@@ -612,8 +600,7 @@ protected:
 
     void TearDown() override
     {
-        if (!m_disco.isEmpty())
-            ::umount2(m_disco.constData(), MNT_DETACH);
+        m_disco.reset();
         Programma::TearDown();
     }
 
@@ -622,14 +609,10 @@ protected:
     {
         QFile riempitivo(cartella + QLatin1String("/riempitivo"));
         ASSERT_TRUE(riempitivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray blocco(4096, 'x');
-        while (riempitivo.write(blocco) == blocco.size()) {
-        }
-        while (riempitivo.write("x", 1) == 1) {
-        }
+        testdisk::fillUp(riempitivo);
     }
 
-    QByteArray m_disco;
+    std::unique_ptr<testdisk::SmallDisk> m_disco;
 };
 
 // The schedule's days cannot be stored: the list is shown all the same and the

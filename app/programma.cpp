@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 
 int EseguiProgramma(int &argc, char **argv)
@@ -31,7 +33,8 @@ int EseguiProgramma(int &argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quarzel!"));
     QApplication::setApplicationVersion(VersioneProgramma());
     Q_INIT_RESOURCE(img_shared);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Quarzel/icona")));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/Quarzel/icona"), "png"))));
     // The program speaks Italian whatever the system's language: so do Qt's own
     // buttons and dialogs.
     QTranslator traduzioniQt;

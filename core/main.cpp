@@ -14,6 +14,8 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -42,8 +44,10 @@ std::map<QString, Main::FinestraDelTool> &finestreDeiTool()
 
 // The workspace behind the working windows: the system's workspace colour with
 // the background picture over it, scaled to cover the area. The picture is
-// decoded on a thread of its own while start-up goes on (it takes longer than
-// anything else the main window does); the first paint waits for it.
+// decoded on a thread of its own once the window has been painted first: at
+// start the documents window covers the whole area, and a decode running beside
+// the start-up would only take processor time from it. A paint that shows part
+// of the area waits for the picture, or reads it there when it has not begun.
 class AreaLavoro : public QMdiArea
 {
 public:
@@ -55,14 +59,10 @@ public:
 
     void setSfondo(const QString &immagine)
     {
+        m_immagine = immagine;
         m_sfondo = QPixmap();
-        try {
-            // At the thread's normal priority: the first paint waits for it, so a
-            // thread that only ran on an idle processor could hold the window back.
-            m_lettura = std::async(std::launch::async, [immagine] { return QImage(immagine); });
-        } catch (const std::system_error &) { // no thread to be had: read here
-            m_sfondo.load(immagine);
-        }
+        m_lettura = {};
+        m_daLeggere = true;
         viewport()->update();
     }
 
@@ -70,8 +70,14 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         {
-            if (m_lettura.valid())
-                m_sfondo = QPixmap::fromImage(m_lettura.get());
+            if (!(event->region() - coperta()).isEmpty())
+                prendiSfondo();
+            else if (m_daLeggere && !m_letturaChiesta) {
+                // Begun after this paint, where it keeps nothing waiting.
+                m_letturaChiesta = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { avviaLettura(); }, Qt::QueuedConnection);
+            }
             QPainter p(viewport());
             p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
             if (!m_sfondo.isNull()) {
@@ -87,6 +93,68 @@ protected:
     }
 
 private:
+    // The part of the area the working windows shown over it cover.
+    QRegion coperta() const
+    {
+        QRegion parte;
+        for (const QMdiSubWindow *finestra : subWindowList())
+            if (finestra->isVisible() && !finestra->isMinimized())
+                parte += finestra->geometry();
+        return parte;
+    }
+
+    void avviaLettura()
+    {
+        m_letturaChiesta = false;
+        if (!m_daLeggere || m_lettura.valid())
+            return;
+        try {
+            // The resource's name has no suffix: its format is given. The area
+            // outlives the thread: its future waits for it.
+            m_lettura = std::async(std::launch::async, [this, immagine = m_immagine] {
+                QImage letta(immagine, "png");
+                QMetaObject::invokeMethod(
+                    this, [this] { sfondoLetto(); }, Qt::QueuedConnection);
+                return letta;
+            });
+        } catch (const std::system_error &) { // no thread to be had: read here
+            sfondoLetto();
+        }
+    }
+
+    // The picture shows through where the frames of the working windows do
+    // not cover it all (their rounded corners): those parts are painted again.
+    void sfondoLetto()
+    {
+        if (!m_daLeggere)
+            return;
+        prendiSfondo();
+        QRegion cornici;
+        for (const QMdiSubWindow *finestra : subWindowList()) {
+            if (!finestra->isVisible() || finestra->isMinimized())
+                continue;
+            QRegion cornice(finestra->geometry());
+            if (const QWidget *contenuto = finestra->widget())
+                cornice -= QRect(finestra->mapToParent(contenuto->pos()), contenuto->size());
+            cornici += cornice;
+        }
+        viewport()->update(cornici);
+    }
+
+    void prendiSfondo()
+    {
+        if (!m_daLeggere)
+            return;
+        m_daLeggere = false;
+        if (m_lettura.valid())
+            m_sfondo = QPixmap::fromImage(m_lettura.get());
+        else
+            m_sfondo.load(m_immagine, "png");
+    }
+
+    QString m_immagine;            // the picture to show
+    bool m_daLeggere = false;      // not yet taken into m_sfondo
+    bool m_letturaChiesta = false; // the decode's start is queued
     std::future<QImage> m_lettura; // the picture being decoded
     QPixmap m_sfondo;
 };

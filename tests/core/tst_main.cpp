@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +125,47 @@ TEST_F(FinestraPrincipale, LoadsMaximisedWithCaptionAndBackground)
         EXPECT_GT(colore.blue(), colore.red() + 30) << colore.name().toStdString();
     }
     EXPECT_EQ(&Main::instance(), &finestra);
+}
+
+// At start the documents window covers the workspace: the picture is read
+// after the first frame, and then shows on screen where the window's frame
+// leaves the workspace visible (its rounded corners), as a full repaint draws it.
+TEST_F(FinestraPrincipale, ThePictureBehindAWorkingWindowReachesTheScreenOnceRead)
+{
+    Main finestra;
+    FinestraDiProva documenti;
+    Main::setFinestraDelTool("Documenti", [&] { return &documenti; });
+    finestra.resize(800, 600);
+    finestra.Mostra();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&finestra));
+    ASSERT_TRUE(documenti.subWindow()->isMaximized());
+    const auto sulloSchermo = [&] {
+        return finestra.screen()
+            ->grabWindow(finestra.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto ridisegnata = [&] {
+        return finestra.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The frame's top left corner, rounded: the picture's blue, not the workspace's grey.
+    const QPoint angolo = documenti.subWindow()->mapTo(&finestra, QPoint(0, 0));
+    const auto mostraLaFoto = [&](const QImage &immagine) {
+        const QColor colore = immagine.pixelColor(angolo);
+        return colore.blue() > colore.red() + 30;
+    };
+    QImage schermo;
+    for (int attesa = 0; attesa < 100 && !mostraLaFoto(schermo = sulloSchermo()); ++attesa)
+        QTest::qWait(20);
+    EXPECT_TRUE(mostraLaFoto(schermo)) << schermo.pixelColor(angolo).name().toStdString();
+    EXPECT_EQ(schermo, ridisegnata());
+
+    // Closed, the window leaves the whole picture to see.
+    documenti.Unload();
+    QTest::qWait(50);
+    const QImage area = finestra.area()->viewport()->grab().toImage();
+    const QColor centro = area.pixelColor(area.rect().center());
+    EXPECT_GT(centro.blue(), centro.red() + 30) << centro.name().toStdString();
 }
 
 TEST_F(FinestraPrincipale, ToolbarHoldsItsSixToolsInOrder)

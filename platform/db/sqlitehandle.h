@@ -19,6 +19,14 @@ namespace db::detail {
 
 struct QueryCache;
 
+struct TextColumnNames
+{
+    // Folded names of the columns of tables and views that may hold text.
+    QSet<QString> textColumns;
+    // Folded names of the columns that lead an index ordered by NOCASE.
+    QSet<QString> nocaseIndexed;
+};
+
 struct Handle
 {
     sqlite3 *db = nullptr;
@@ -35,11 +43,9 @@ struct Handle
     // Now() as read by the statement being run: once per statement, not per row.
     bool nowValid = false;
     QByteArray nowText;
-    // Folded names of the columns of tables and views that may hold text, as of
-    // the schema version read with them (-1: not read yet).
-    QSet<QString> textColumns;
-    // Folded names of the columns that lead an index ordered by NOCASE, read with them.
-    QSet<QString> nocaseIndexed;
+    // The schema's column names the translation asks about, as of the schema
+    // version read with them (-1: not read yet).
+    std::shared_ptr<const TextColumnNames> textNames;
     int textColumnsVersion = -1;
     // Opened read-only: the file, its folder or its medium cannot be written.
     bool readOnly = false;

@@ -7,6 +7,9 @@
 #include "querycache.h"
 #include "sqlitehandle.h"
 
+#include <map>
+#include <mutex>
+
 namespace db::detail {
 
 namespace {
@@ -28,25 +31,27 @@ int schemaVersionOrNone(Handle *handle)
     }
 }
 
-// Reads the names again when the schema changed since. A table or view that
-// cannot be described (a view over a missing table) adds nothing.
-void refreshTextColumns(Handle *handle)
+// The names read for one schema, by the schema's whole text: every connection
+// to a file reads the same (the program opens several on one file), and
+// reading them takes describing every table and view.
+struct NamesCache
 {
-    const int version = schemaVersionOrNone(handle);
-    if (version == handle->textColumnsVersion && version >= 0)
-        return;
-    QStringList objects;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(handle->db,
-                           "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')", -1,
-                           &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            objects << columnText(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-    QSet<QString> names, indexed;
+    std::mutex lock;
+    std::map<QByteArray, std::shared_ptr<const TextColumnNames>> bySchema;
+};
+
+NamesCache &namesCache()
+{
+    static NamesCache cache;
+    return cache;
+}
+
+// Describes every table and view of the schema.
+std::shared_ptr<const TextColumnNames> readNames(Handle *handle, const QStringList &objects)
+{
+    auto names = std::make_shared<TextColumnNames>();
     // The first column of each index whose order is NOCASE.
-    stmt = nullptr;
+    sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle->db,
                            "SELECT x.name FROM sqlite_schema AS s, pragma_index_list(s.name) AS l, "
                            "pragma_index_xinfo(l.name) AS x WHERE s.type = 'table' AND x.seqno = 0 "
@@ -54,7 +59,7 @@ void refreshTextColumns(Handle *handle)
                            "NOCASE",
                            -1, &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            indexed.insert(columnText(stmt, 0).toCaseFolded());
+            names->nocaseIndexed.insert(columnText(stmt, 0).toCaseFolded());
     }
     sqlite3_finalize(stmt);
     for (const QString &object : objects) {
@@ -63,13 +68,57 @@ void refreshTextColumns(Handle *handle)
         if (sqlite3_prepare_v2(handle->db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 if (mayHoldText(columnText(stmt, 2)))
-                    names.insert(columnText(stmt, 1).toCaseFolded());
+                    names->textColumns.insert(columnText(stmt, 1).toCaseFolded());
             }
         }
         sqlite3_finalize(stmt);
     }
-    handle->textColumns = std::move(names);
-    handle->nocaseIndexed = std::move(indexed);
+    return names;
+}
+
+// Reads the names again when the schema changed since. A table or view that
+// cannot be described (a view over a missing table) adds nothing. What the
+// names are follows from the schema's text alone: a schema another connection
+// has described already is not described again.
+void refreshTextColumns(Handle *handle)
+{
+    const int version = schemaVersionOrNone(handle);
+    if (version == handle->textColumnsVersion && version >= 0 && handle->textNames)
+        return;
+    QStringList objects;
+    QByteArray schema;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle->db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 4; ++c) {
+                // Each value with its length before it: no two schemas give one key.
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                schema += QByteArray::number(bytes) + ':';
+                schema.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), bytes);
+            }
+            const QString type = columnText(stmt, 0);
+            if (type == QLatin1String("table") || type == QLatin1String("view"))
+                objects << columnText(stmt, 1);
+        }
+    }
+    sqlite3_finalize(stmt);
+    NamesCache &cache = namesCache();
+    std::shared_ptr<const TextColumnNames> names;
+    {
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        if (const auto found = cache.bySchema.find(schema); found != cache.bySchema.end())
+            names = found->second;
+    }
+    if (!names) {
+        names = readNames(handle, objects);
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        // A few schemas at a time: a program works on one file, its tests on many.
+        if (cache.bySchema.size() >= 16)
+            cache.bySchema.clear();
+        cache.bySchema.emplace(schema, names);
+    }
+    handle->textNames = std::move(names);
     handle->textColumnsVersion = version;
 }
 
@@ -91,11 +140,11 @@ jet::Translation translate(Handle *handle, const QString &jetSql)
         [handle, &refresh](const QString &name) {
             refresh();
             return handle->textColumnsVersion < 0 ||
-                   handle->textColumns.contains(name.toCaseFolded());
+                   handle->textNames->textColumns.contains(name.toCaseFolded());
         },
         [handle, &refresh](const QString &name) {
             refresh();
-            return handle->nocaseIndexed.contains(name.toCaseFolded());
+            return handle->textNames->nocaseIndexed.contains(name.toCaseFolded());
         });
 }
 

@@ -931,6 +931,41 @@ TEST_F(Database, PartReadRecordsetsHoldNoLock)
 
 // Queries are kept prepared with what they yield; a schema changed meanwhile,
 // here or by another connection, is seen at the next open.
+// Whether a column may hold text (and so sorts without regard to case) is
+// read from the schema each connection sees: a change made by another
+// connection and another file's schema are each their own.
+TEST_F(Database, TextColumnsFollowTheSchemaOfEachFileAndConnection)
+{
+    const auto sorted = [](const Connection &on) {
+        Recordset rs;
+        rs.open(QStringLiteral("SELECT Valore FROM Appoggio ORDER BY Valore"), on);
+        QString order;
+        for (; !rs.eof(); rs.moveNext())
+            order += rs.field(QStringLiteral("Valore")).textOrEmpty();
+        return order;
+    };
+    const QString numeric = QStringLiteral("CREATE TABLE Appoggio (Valore INT)");
+    const QString text = QStringLiteral("CREATE TABLE Appoggio (Valore TEXT)");
+    const QString values = QStringLiteral("INSERT INTO Appoggio VALUES ('a'), ('B')");
+    conn.execute(numeric);
+    conn.execute(values);
+    Connection other = db.connect(); // before the other file takes the data source
+    testdb::DeliveredDb otherFile;
+    Connection onOtherFile = otherFile.connect();
+    onOtherFile.execute(text);
+    onOtherFile.execute(values);
+    EXPECT_EQ(sorted(conn), "Ba"); // a number column sorts as it is
+    EXPECT_EQ(sorted(onOtherFile), "aB");
+
+    EXPECT_EQ(sorted(other), "Ba");
+    other.execute(QStringLiteral("DROP TABLE Appoggio"));
+    other.execute(text);
+    other.execute(values);
+    EXPECT_EQ(sorted(conn), "aB");
+    EXPECT_EQ(sorted(other), "aB");
+    EXPECT_EQ(sorted(onOtherFile), "aB");
+}
+
 TEST_F(Database, KeptQueriesFollowSchemaChanges)
 {
     const QString sql = QStringLiteral("SELECT * FROM Appoggio");

@@ -530,7 +530,9 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
     auto fresh = std::make_unique<Impl>();
     fresh->handle = handle;
     detail::QueryCache &cache = queryCache(h);
-    const detail::LiftedQuery &query = cache.translation(h, sql, schemaVersion(h));
+    // The schema as the open begins: a statement prepared here is prepared under it or a later one.
+    const int openedUnder = schemaVersion(h);
+    const detail::LiftedQuery &query = cache.translation(h, sql, openedUnder);
     fresh->sql = query.sql;
     const std::vector<qint64> keys = query.values;
     const auto bindKeys = [&keys](sqlite3_stmt *stmt) {
@@ -575,13 +577,16 @@ void Recordset::open(const QString &sql, const Connection &connection, int, int,
         // of its rows comes with that first read).
         const int version = schemaVersion(h);
         if (!known || known->schemaVersion != version) {
-            // Prepared again, so that a table or column gone since is an error of the open.
-            sqlite3_finalize(fresh->stmt);
-            fresh->stmt = nullptr;
-            access.emplace();
-            fresh->stmt =
-                detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr, &*access);
-            bindKeys(fresh->stmt);
+            // A kept statement is prepared again, so that a table or column gone
+            // since is an error of the open; one prepared here under this schema is current.
+            if (!access || openedUnder != version) {
+                sqlite3_finalize(fresh->stmt);
+                fresh->stmt = nullptr;
+                access.emplace();
+                fresh->stmt = detail::prepare(h, fresh->sql.data(), int(fresh->sql.size()), nullptr,
+                                              &*access);
+                bindKeys(fresh->stmt);
+            }
             known = detail::describeCached(h, fresh->stmt, version, access->tablesRead);
             entry.description = known;
         }

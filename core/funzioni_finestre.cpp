@@ -7,12 +7,14 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/toolbar.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -63,6 +65,22 @@ void selectAllText(QWidget *box)
 void processPendingEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A part that Qt makes inside another control (the scroll bars and view of a
+// list, a combo box's line edit and popup, a grid's table, a toolbar's
+// buttons), not a control of the window itself.
+bool isPartOfAControl(const QWidget *widget, const QWidget *window)
+{
+    if (widget->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+            qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QTabBar *>(w) ||
+            qobject_cast<const kit::DBGrid *>(w) || qobject_cast<const kit::Toolbar *>(w))
+            return true;
+    }
+    return false;
 }
 
 // The controls of a window in their order, as guarded pointers: a control may
@@ -121,8 +139,12 @@ void PulisciCampi(QWidget *window)
                     combo->clearEditText();
             }
         }
-        processPendingEvents();
+        // After each control of the window; the parts Qt makes inside one (a
+        // window holds more of them than controls) wait for the next control.
+        if (!widget || !isPartOfAControl(widget, window))
+            processPendingEvents();
     }
+    processPendingEvents();
 }
 
 void SelezionaTesto()

@@ -179,6 +179,41 @@ TEST_F(FunzioniFinestre, PulisciCampiEmptiesTextAndComboBoxesOnly)
     EXPECT_TRUE(pendingRan);
 }
 
+// What emptying a box sets going (here a queued change of another box, as a
+// handler of the box's change would) runs before the next control is emptied,
+// whatever parts Qt keeps inside the controls in between.
+TEST_F(FunzioniFinestre, PulisciCampiRunsWhatEachEmptiedBoxSetsGoingBeforeTheNextOne)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(QStringLiteral("Rossi"), &window);
+    auto *note = new QPlainTextEdit(QStringLiteral("una nota"), &window);
+    auto *combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("Cliente"), QStringLiteral("Fornitore")});
+    auto *last = new QLineEdit(QStringLiteral("Via Roma"), &window);
+    for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(note),
+                       static_cast<QWidget *>(combo), static_cast<QWidget *>(last)})
+        layout->addWidget(w);
+    QObject::connect(
+        first, &QLineEdit::textChanged, last, [last] { last->setText(QStringLiteral("dopo")); },
+        Qt::QueuedConnection);
+    QObject::connect(
+        last, &QLineEdit::textChanged, first,
+        [first] {
+            if (first->text().isEmpty())
+                first->setText(QStringLiteral("prima"));
+        },
+        Qt::QueuedConnection);
+
+    PulisciCampi(&window);
+
+    // The first box's change ran before the last box was emptied; the last
+    // box's change ran before the end, after the first box had been emptied.
+    EXPECT_EQ(last->text(), QString());
+    EXPECT_EQ(first->text(), QStringLiteral("prima"));
+    EXPECT_EQ(note->toPlainText(), QString());
+}
+
 TEST_F(FunzioniFinestre, SelezionaTestoSelectsEverythingWhetherEnteredByKeyOrByMouse)
 {
     QWidget window;

@@ -638,18 +638,26 @@ void IniFile::removeStaleTemporaryFiles() const
 {
     if (m_fileName.isEmpty())
         return;
+    const QFileInfo info(m_fileName);
+    const QString base = info.fileName();
+    QDir folder = info.absoluteDir();
+    const auto leftovers = [&] {
+        QStringList found;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (isTemporaryName(name, base))
+                found << name;
+        }
+        return found;
+    };
+    // Most starts find none, and then take no lock.
+    if (leftovers().isEmpty())
+        return;
     // Under the lock no write is under way, so every temporary file is a leftover.
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
     if (!lock.tryLock(1000))
         return;
-    const QFileInfo info(m_fileName);
-    const QString base = info.fileName();
-    QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        if (isTemporaryName(name, base))
-            folder.remove(name);
-    }
+    for (const QString &name : leftovers())
+        folder.remove(name);
 }
 
 namespace testing {

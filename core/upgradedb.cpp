@@ -86,12 +86,13 @@ QString definizioneSalvata(const QString &vista)
     }
 }
 
-// The view's first row, or the error that keeps it from being read.
+// The error that keeps a table or view from being read (a missing table or
+// column under a view), if any. Its query is made ready, no row is read.
 std::optional<db::DbError> erroreLettura(const QString &vista)
 {
     try {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT TOP 1 * FROM [%1]").arg(vista), Connessione,
+        rs.open(QStringLiteral("SELECT * FROM [%1] WHERE 0 = 1").arg(vista), Connessione,
                 db::adOpenKeyset, db::adLockOptimistic, db::adCmdText);
         rs.close();
         return std::nullopt;

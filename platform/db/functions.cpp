@@ -11,8 +11,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -335,7 +337,25 @@ int compareFolded(void *, int n1, const void *p1, int n2, const void *p2)
 {
     const auto *a = static_cast<const unsigned char *>(p1);
     const auto *b = static_cast<const unsigned char *>(p2);
-    int i = 0, j = 0;
+    // The bytes the two texts begin with in common compare equal: they are
+    // passed over eight at a time, back to where a character begins (a byte
+    // that continues none), so that what follows is read as from the start.
+    const int common = std::min(n1, n2);
+    int i = 0;
+    for (quint64 x, y; i + 8 <= common; i += 8) {
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (i < common && a[i] == b[i])
+        ++i;
+    const auto continues = [](const unsigned char *t, int n, int at) {
+        return at < n && (t[at] & 0xC0) == 0x80;
+    };
+    while (i > 0 && (continues(a, n1, i) || continues(b, n2, i)))
+        --i;
+    int j = i;
     while (i < n1 && j < n2) {
         char32_t x, y;
         if (a[i] < 0x80 && b[j] < 0x80) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include <sqlite3.h>
 
@@ -552,6 +553,101 @@ TEST_F(Database, TextComparesWithoutRegardToCase)
             QStringLiteral("RagioneSociale"))
             .size(),
         2);
+}
+
+// The program's text order, for any pair of texts: case folded code point by
+// code point, where a byte that starts no valid sequence stands for itself.
+// Pairs share beginnings of every length, so that the first difference falls
+// everywhere, inside a character too.
+TEST(TextOrder, FoldsCodePointByCodePointWhereverTwoTextsFirstDiffer)
+{
+    const auto codePoints = [](const std::string &t) {
+        std::vector<char32_t> out;
+        const auto *s = reinterpret_cast<const unsigned char *>(t.data());
+        const int n = int(t.size());
+        for (int i = 0; i < n;) {
+            const unsigned char c = s[i];
+            const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+            char32_t cp = c & (0x3F >> extra);
+            bool valid = extra > 0 && i + extra < n;
+            for (int k = 1; valid && k <= extra; ++k) {
+                valid = (s[i + k] & 0xC0) == 0x80;
+                cp = (cp << 6) | (s[i + k] & 0x3F);
+            }
+            out.push_back(QChar::toCaseFolded(valid ? cp : c));
+            i += valid ? extra + 1 : 1;
+        }
+        return out;
+    };
+    const auto expected = [&](const std::string &x, const std::string &y) {
+        const std::vector<char32_t> a = codePoints(x), b = codePoints(y);
+        return a < b ? -1 : (b < a ? 1 : 0);
+    };
+    db::detail::Handle handle;
+    ASSERT_EQ(sqlite3_open(":memory:", &handle.db), SQLITE_OK);
+    db::detail::registerFunctions(&handle);
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(handle.db,
+                           "SELECT CASE WHEN ?1 < ?2 COLLATE UNICODE_NOCASE THEN -1 WHEN ?1 = "
+                           "?2 COLLATE UNICODE_NOCASE THEN 0 ELSE 1 END",
+                           -1, &stmt, nullptr),
+        SQLITE_OK);
+    const auto ordered = [&](const std::string &x, const std::string &y) {
+        sqlite3_bind_text(stmt, 1, x.data(), int(x.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, y.data(), int(y.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const int result = sqlite3_column_int(stmt, 0);
+        sqlite3_reset(stmt);
+        return result;
+    };
+    // Letters that fold, accented ones, the long s and the Kelvin sign, and
+    // bytes that are no valid UTF-8 (a lone lead byte, a stray continuation, a
+    // cut sequence).
+    const std::vector<std::string> pieces = {"a",
+                                             "A",
+                                             "s",
+                                             "S",
+                                             "k",
+                                             "K",
+                                             "0",
+                                             " ",
+                                             "Contatto ",
+                                             "\xC3\xA8",
+                                             "\xC3\x88",
+                                             "\xC3\xA9",
+                                             "\xC3\x89",
+                                             "\xC3\x9F",
+                                             "\xC5\xBF",
+                                             "\xE2\x84\xAA",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xC3",
+                                             "\x82",
+                                             "\xE2\x82",
+                                             "\xE2\x82\xAC"};
+    std::mt19937 random(26);
+    const auto text = [&](int pieceCount) {
+        std::string t;
+        for (int i = 0; i < pieceCount; ++i)
+            t += pieces[random() % pieces.size()];
+        return t;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const std::string common = text(int(random() % 12));
+        const std::string x = common + text(int(random() % 4));
+        const std::string y = common + text(int(random() % 4));
+        ASSERT_EQ(ordered(x, y), expected(x, y))
+            << testing::PrintToString(x) << " " << testing::PrintToString(y);
+        ASSERT_EQ(ordered(y, x), expected(y, x));
+    }
+    // A few pairs by hand: equal whatever the case, and the first difference decides.
+    EXPECT_EQ(ordered("Contatto 00042 Srl", "CONTATTO 00042 SRL"), 0);
+    EXPECT_EQ(ordered("Contatto 00042 Srl", "Contatto 00043 Srl"), -1);
+    EXPECT_EQ(ordered("Caff\xC3\xA8 dell'Orso", "CAFF\xC3\x88 DELL'ORSO"), 0);
+    EXPECT_EQ(ordered("Caffe", "Caff\xC3\xA8"), -1);
+    EXPECT_EQ(ordered("\xC5\xBF", "S"), 0);
+    EXPECT_EQ(ordered("abcdefgh\xC3\xA8", "abcdefgh\xC3\xA9"), -1);
+    sqlite3_finalize(stmt);
 }
 
 TEST_F(Database, TextComparesAsJetForColumnsAndFunctionResults)

@@ -306,7 +306,8 @@ TEST(Format, ParsesAndStoresDates)
     for (const auto &c : cases) {
         const auto dt = fromStorageText(QString::fromLatin1(c.text));
         EXPECT_EQ(dt.has_value(), c.expected.isValid()) << c.text;
-        if (dt && c.expected.isValid())
+        if (dt && c.expected.isValid()) {
             EXPECT_EQ(*dt, c.expected) << c.text;
+        }
     }
 }

@@ -33,7 +33,7 @@ void chooseIconTheme()
             paths << icons;
     }
     QIcon::setThemeSearchPaths(paths);
-    for (const QString theme : {QStringLiteral("elementary-xfce"), QStringLiteral("Adwaita")}) {
+    for (const QString &theme : {QStringLiteral("elementary-xfce"), QStringLiteral("Adwaita")}) {
         if (themeInstalled(paths, theme)) {
             QIcon::setThemeName(theme);
             return;

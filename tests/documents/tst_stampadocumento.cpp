@@ -442,8 +442,9 @@ TEST_F(StampaDocumentoTest, ExportOfALayoutThatDoesNotLoadWritesNothing)
         avvisi.clear();
         critici.clear();
         const QString percorso = percorsoLayout(QStringLiteral("guasto.rpx"), c.contenuto);
-        if (c.dimensione > 0)
+        if (c.dimensione > 0) {
             ASSERT_TRUE(QFile::resize(percorso, c.dimensione));
+        }
         ScriviReportPath("DocumentoDefault", percorso);
         EsportaDocumento(1, QStringLiteral("pdf"), nullptr);
         EsportaDocumento(1, QStringLiteral("doc"), nullptr);

@@ -1148,8 +1148,9 @@ TEST_F(Database, RecordsOpenedByKeyAreTheirOwnThroughOneStatement)
         rs.open(QStringLiteral("SELECT *, ID = %1 FROM Appoggio WHERE ID = %1").arg(id), conn);
         EXPECT_EQ(rs.fieldName(3), QStringLiteral("ID = %1").arg(id));
         EXPECT_EQ(rs.recordCount(), id == 99 ? 0 : 1) << id;
-        if (id != 99)
+        if (id != 99) {
             EXPECT_EQ(rs.field(QStringLiteral("ID")).toInt32(), id);
+        }
     }
     // A text column compared with a number, as before.
     EXPECT_EQ(

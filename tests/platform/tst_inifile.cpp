@@ -354,8 +354,9 @@ TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile)
         put(original);
         ini::testing::failWritesAfter(limit);
         EXPECT_THROW(ini.writeKey(u"SetUp"_s, u"IVA"_s, u"22,5"_s), ini::IniError);
-        if (limit < deletedSize)
+        if (limit < deletedSize) {
             EXPECT_THROW(ini.deleteKey(u"Stampa"_s, u"margineSx"_s), ini::IniError);
+        }
         ini::testing::failWritesAfter(-1);
         EXPECT_EQ(bytes(), original);
         EXPECT_EQ(filesInFolder(), QStringList{u"quarzel.ini"_s});

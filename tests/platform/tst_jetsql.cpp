@@ -210,8 +210,9 @@ TEST(JetSql, OnlyLongSAndKelvinSignFoldIntoAscii)
     // The NOCASE spellings of an ASCII text rest on this: no other code point
     // outside ASCII folds into it under the program's collation.
     for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
-        if (QChar::toCaseFolded(cp) < 0x80)
+        if (QChar::toCaseFolded(cp) < 0x80) {
             EXPECT_TRUE(cp == 0x017F || cp == 0x212A) << std::hex << uint(cp);
+        }
     }
     EXPECT_EQ(QChar::toCaseFolded(char32_t(0x017F)), U's');
     EXPECT_EQ(QChar::toCaseFolded(char32_t(0x212A)), U'k');

@@ -444,6 +444,9 @@ private:
     enum Kind { ByGroup, ByIdDesc, View, ReadOnly, Kinds };
     struct Slot
     {
+        explicit Slot(int at)
+            : index(at)
+        {}
         int index = 0;
         Recordset rs;
         int kind = -1; // -1: closed
@@ -630,7 +633,7 @@ private:
     void close(Slot &s)
     {
         s.rs.close();
-        s = Slot{s.index, {}, -1};
+        s = Slot(s.index);
     }
 
     void open(Slot &s)
@@ -835,7 +838,7 @@ private:
     OtherProgram m_other;
     std::mt19937 m_random;
     std::array<Connection, 2> m_connections;
-    std::array<Slot, 4> m_slots{Slot{0}, Slot{1}, Slot{2}, Slot{3}};
+    std::array<Slot, 4> m_slots{Slot(0), Slot(1), Slot(2), Slot(3)};
     int m_view = 0;
     int m_otherCommits = 0;
     qint64 m_lowestKey = 0;

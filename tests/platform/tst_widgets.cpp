@@ -403,7 +403,7 @@ TEST_F(KeyboardTest, MainToolsHaveAltLettersNoTwoAlikeAndF10FocusesThem)
     }
     kit::Tool *anagrafica = main->tool(QStringLiteral("Anagrafica"));
     pressAccelerator(host.get(), anagrafica);
-    QTest::qWaitFor([&] { return !clicked.isEmpty(); }); // a button shows its click first
+    (void)QTest::qWaitFor([&] { return !clicked.isEmpty(); }); // a button shows its click first
     EXPECT_EQ(clicked, QStringList{QStringLiteral("Anagrafica")});
 
     QTest::keyClick(host.get(), Qt::Key_F10);
@@ -416,7 +416,7 @@ TEST_F(KeyboardTest, MainToolsHaveAltLettersNoTwoAlikeAndF10FocusesThem)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     EXPECT_EQ(QApplication::focusWidget(), main->tool(QStringLiteral("Uscita"))->widget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::qWaitFor([&] { return clicked.size() == 2; });
+    (void)QTest::qWaitFor([&] { return clicked.size() == 2; });
     EXPECT_EQ(clicked, (QStringList{QStringLiteral("Anagrafica"), QStringLiteral("Uscita")}));
 }
 
@@ -470,7 +470,7 @@ TEST_F(KeyboardTest, AWindowsToolsTakeLettersTheMainToolbarAndTheWindowLeaveFree
 
     window->name->setFocus();
     pressAccelerator(window->name, bar->tool(QStringLiteral("Annulla")));
-    QTest::qWaitFor([&] { return !windowClicks.isEmpty(); });
+    (void)QTest::qWaitFor([&] { return !windowClicks.isEmpty(); });
     EXPECT_EQ(windowClicks, QStringList{QStringLiteral("Annulla")});
     // The combo tool's caption takes the focus to the combo box.
     pressAccelerator(window->name, bar->tool(QStringLiteral("Tipo")));

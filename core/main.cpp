@@ -93,13 +93,22 @@ protected:
     }
 
 private:
-    // The part of the area the working windows shown over it cover.
+    // The working windows shown over the area.
+    QList<const QMdiSubWindow *> mostrate() const
+    {
+        QList<const QMdiSubWindow *> finestre;
+        for (const QMdiSubWindow *finestra : subWindowList())
+            if (finestra->isVisible() && !finestra->isMinimized())
+                finestre << finestra;
+        return finestre;
+    }
+
+    // The part of the area they cover.
     QRegion coperta() const
     {
         QRegion parte;
-        for (const QMdiSubWindow *finestra : subWindowList())
-            if (finestra->isVisible() && !finestra->isMinimized())
-                parte += finestra->geometry();
+        for (const QMdiSubWindow *finestra : mostrate())
+            parte += finestra->geometry();
         return parte;
     }
 
@@ -130,9 +139,7 @@ private:
             return;
         prendiSfondo();
         QRegion cornici;
-        for (const QMdiSubWindow *finestra : subWindowList()) {
-            if (!finestra->isVisible() || finestra->isMinimized())
-                continue;
+        for (const QMdiSubWindow *finestra : mostrate()) {
             QRegion cornice(finestra->geometry());
             if (const QWidget *contenuto = finestra->widget())
                 cornice -= QRect(finestra->mapToParent(contenuto->pos()), contenuto->size());
